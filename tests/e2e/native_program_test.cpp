@@ -1,0 +1,233 @@
+// The Linux build of the program, run for real in a private Xvfb, observed only through the X
+// server (titles, WM_CLASS, geometry, pixels) and through what the process itself shows: standard
+// error and its exit status.
+// GoogleTest before Xlib, whose macros None and Bool would break its templates.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "e2e_support.h"
+#include "x11_window.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kTitle = "Varnholt Direct3D 10 Tutorial";
+// Bounds, not pauses: each wait ends as soon as its condition holds. They are generous because
+// several of these tests may share two cores with each other and the build.
+constexpr Seconds kWindowBound{20};
+constexpr Seconds kPictureBound{10};
+constexpr Seconds kExitBound{5};
+
+using Variables = std::map<std::string, std::optional<std::string>>;
+
+class NativeProgram : public ::testing::Test {
+ protected:
+  // Starts a private server with these extra arguments and connects to it.
+  void StartServer(const std::vector<std::string>& arguments = {}) {
+    server_ = std::make_unique<Xvfb>(arguments, scratch_.Path("xvfb.log"));
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    x_ = std::make_unique<XConnection>(server_->display().c_str());
+    ASSERT_TRUE(x_->ok()) << "cannot connect to " << server_->display();
+  }
+
+  // Starts the program on the private server (when there is one), with these changes to its
+  // environment on top.
+  void StartProgram(Variables variables = {}) {
+    if (server_) variables.emplace("DISPLAY", server_->display());
+    program_ = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_NATIVE_PROGRAM},
+                                              Environment(variables), scratch_.Path("program.log"));
+    ASSERT_TRUE(program_->started()) << program_->error();
+  }
+
+  // The program's main window once it is viewable.
+  Window WaitForWindow() {
+    const auto window = WaitForViewable(x_->get(), kTitle, After(kWindowBound));
+    EXPECT_TRUE(window.has_value())
+        << "no viewable window titled \"" << kTitle << "\" within " << kWindowBound.count()
+        << " s; program " << (program_->Running() ? "still running" : "ended") << "; its output:\n"
+        << program_->Output();
+    return window.value_or(None);
+  }
+
+  // Polls the window's pixels until every one is black at the expected size, or the bound passes.
+  // A newly mapped or grown window of this program shows whatever the server had there before
+  // (the root's grey weave: Xvfb runs without -br), so black means the program presented.
+  ::testing::AssertionResult BecomesBlack(Window window, int width, int height) {
+    const auto deadline = After(kPictureBound);
+    std::optional<ColourCheck> check;
+    for (;;) {
+      check = CheckColour(x_->get(), window, 0x000000);
+      if (check && check->others == 0 && check->width == width && check->height == height) {
+        return ::testing::AssertionSuccess();
+      }
+      if (Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    auto failure = ::testing::AssertionFailure();
+    failure << "after " << kPictureBound.count() << " s, ";
+    if (!check) return failure << "the window could not be read (gone or not viewable)";
+    failure << "the window is " << check->width << "x" << check->height << " (expected " << width
+            << "x" << height << ")";
+    if (check->others != 0) {
+      char colour[8];
+      std::snprintf(colour, sizeof colour, "%06x", check->firstColour);
+      failure << " and " << check->others << " pixels are not black, the first at " << check->firstX
+              << "," << check->firstY << " is " << colour;
+    }
+    return failure;
+  }
+
+  // The bounded wait for the end, with the program's output in the message when it does not come.
+  ExitStatus WaitForExit() {
+    const auto status = program_->WaitUntil(After(kExitBound));
+    EXPECT_TRUE(status.has_value())
+        << "still running " << kExitBound.count() << " s later; its output:\n"
+        << program_->Output();
+    return status.value_or(ExitStatus{false, -1, SIGKILL});
+  }
+
+  void ExpectCleanExit() {
+    const ExitStatus status = WaitForExit();
+    EXPECT_TRUE(status.exited && status.code == 0) << status.Describe() << "; its output:\n"
+                                                   << program_->Output();
+  }
+
+  // Members are destroyed in reverse: the program first, then the connection, then the server.
+  ScratchDirectory scratch_;
+  std::unique_ptr<Xvfb> server_;
+  std::unique_ptr<XConnection> x_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+// Each way the program may reach a device here. Whichever device runs, a user sees the same
+// window and the same black picture, and a close ends it with 0.
+struct DeviceCase {
+  const char* name;
+  std::vector<std::string> serverArguments;
+  Variables variables;
+};
+
+class NativeDevices : public NativeProgram, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(NativeDevices, ShowsBlackWindowPresentsAndClosesWithZero) {
+  ASSERT_NO_FATAL_FAILURE(StartServer(GetParam().serverArguments));
+  Variables variables = GetParam().variables;
+  variables.emplace("STANDIN_FPS", "1");
+  ASSERT_NO_FATAL_FAILURE(StartProgram(variables));
+  const Window window = WaitForWindow();
+  ASSERT_NE(window, None);
+
+  const auto info = Describe(x_->get(), window);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_TRUE(info->resName == "BRELM" || info->resClass == "BRELM")
+      << "WM_CLASS is \"" << info->resName << "\", \"" << info->resClass << "\"";
+  EXPECT_EQ(info->width, 640);
+  EXPECT_EQ(info->height, 480);
+  EXPECT_TRUE(info->acceptsDeleteWindow);
+  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+
+  // Frames keep coming: the frame counter reports a non-zero rate at least once.
+  const std::regex rate(R"(fps: ([1-9][0-9]*))");
+  const auto deadline = After(kPictureBound);
+  while (!std::regex_search(program_->Output(), rate) && program_->Running() &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(std::regex_search(program_->Output(), rate))
+      << "no \"fps: N\" line with N > 0; its output:\n"
+      << program_->Output();
+
+  // The device came up on the first or the second try, so no error box was shown.
+  EXPECT_TRUE(FindByTitle(x_->get(), "Error").empty());
+  EXPECT_EQ(program_->Output().find("Error"), std::string::npos) << program_->Output();
+
+  ASSERT_TRUE(program_->Running()) << program_->Output();
+  ASSERT_TRUE(SendCloseRequest(x_->get(), window));
+  ExpectCleanExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , NativeDevices,
+    ::testing::Values(
+        // Xvfb's GLX offers only llvmpipe, which the hardware device refuses: reference device.
+        DeviceCase{"DefaultServer", {}, {}},
+        // No OpenGL at all: the hardware device fails for want of GLX; reference device.
+        DeviceCase{"ServerWithoutGlx", {"-extension", "GLX"}, {}},
+        // The stand-in's setting admits llvmpipe: the OpenGL device.
+        DeviceCase{"SoftwareOpenGl", {}, {{"STANDIN_ALLOW_SOFTWARE_RENDERER", "1"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every way a user or the system asks the program to stop ends it as a close does, with 0.
+struct EndingCase {
+  const char* name;
+  int signal;  // 0: a close request through the window system
+};
+
+class NativeEnding : public NativeProgram, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(NativeEnding, EndsWithZero) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const Window window = WaitForWindow();
+  ASSERT_NE(window, None);
+  // Running its loop, not still starting up.
+  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+
+  if (GetParam().signal == 0) {
+    ASSERT_TRUE(SendCloseRequest(x_->get(), window));
+  } else {
+    program_->Signal(GetParam().signal);
+  }
+  ExpectCleanExit();
+  EXPECT_TRUE(FindByTitle(x_->get(), kTitle).empty()) << "its window outlived it";
+}
+
+INSTANTIATE_TEST_SUITE_P(, NativeEnding,
+                         ::testing::Values(EndingCase{"CloseRequest", 0},
+                                           EndingCase{"Sigterm", SIGTERM},
+                                           EndingCase{"Sigint", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NativeProgram, WithoutDisplayReportsTheFailureAndExitsWithOne) {
+  ASSERT_NO_FATAL_FAILURE(
+      StartProgram({{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}));
+  const ExitStatus status = WaitForExit();
+  EXPECT_TRUE(status.exited && status.code == 1) << status.Describe();
+  EXPECT_NE(program_->Output().find("Error: Failed to create device and swap chain.\n"),
+            std::string::npos)
+      << "its output:\n"
+      << program_->Output();
+}
+
+// The user drags the window bigger and smaller: the picture follows the client area, stretched,
+// and nothing of what was there before shows through.
+TEST_F(NativeProgram, ResizedWindowStaysBlackToTheEdges) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const Window window = WaitForWindow();
+  ASSERT_NE(window, None);
+  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+
+  const struct {
+    int width;
+    int height;
+  } sizes[] = {{1000, 700}, {320, 240}, {641, 479}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ASSERT_TRUE(Resize(x_->get(), window, size.width, size.height));
+    EXPECT_TRUE(BecomesBlack(window, size.width, size.height));
+    ASSERT_TRUE(program_->Running()) << program_->Output();
+  }
+
+  ASSERT_TRUE(SendCloseRequest(x_->get(), window));
+  ExpectCleanExit();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,154 @@
+// The Windows build of the program, run under Wine in a private Xvfb. Wine maps each top-level
+// window to an X window holding its client area, so the same outside view applies: title, pixels,
+// close request, exit status.
+//
+// The tests use a Wine prefix of their own (in the build tree) and end its wineserver when done,
+// so that no Wine process outlives a test or holds on to a server that is gone; ctest runs them
+// one at a time for that reason (RESOURCE_LOCK).
+// GoogleTest before Xlib, whose macros None and Bool would break its templates.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "e2e_support.h"
+#include "x11_window.h"
+
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+constexpr const char* kTitle = "Varnholt Direct3D 10 Tutorial";
+// Wine's first start in a new prefix builds it (5-10 s here, far more on a loaded machine).
+constexpr Seconds kPrefixBound{180};
+constexpr Seconds kWindowBound{60};
+constexpr Seconds kPictureBound{10};
+constexpr Seconds kExitBound{10};
+
+class WindowsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(E2E_WINDOWS_PROGRAM)) {
+      const std::string reason = std::string("no Windows build at ") + E2E_WINDOWS_PROGRAM +
+                                 " (cmake --preset windows && cmake --build --preset windows)";
+      const char* required = std::getenv("E2E_REQUIRE_WINDOWS");
+      if (required != nullptr && std::string(required) == "1") FAIL() << reason;
+      GTEST_SKIP() << reason;
+    }
+  }
+
+  void TearDown() override {
+    // The program first, then every Wine process of the prefix, then the X server they used.
+    program_.reset();
+    if (prefixUsed_) {
+      RunToEnd({"wineserver", "-k"}, WineEnvironment(), scratch_.Path("wineserver.log"),
+               Seconds(10));
+      RunToEnd({"wineserver", "-w"}, WineEnvironment(), scratch_.Path("wineserver.log"),
+               Seconds(10));
+    }
+    x_.reset();
+    server_.reset();
+  }
+
+  std::vector<std::string> WineEnvironment() const {
+    std::map<std::string, std::optional<std::string>> variables = {{"WINEPREFIX", E2E_WINEPREFIX},
+                                                                   {"WINEDEBUG", "-all"}};
+    if (server_) variables.emplace("DISPLAY", server_->display());
+    return Environment(variables);
+  }
+
+  void StartServer(const std::vector<std::string>& arguments = {}) {
+    server_ = std::make_unique<Xvfb>(arguments, scratch_.Path("xvfb.log"));
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    x_ = std::make_unique<XConnection>(server_->display().c_str());
+    ASSERT_TRUE(x_->ok()) << "cannot connect to " << server_->display();
+  }
+
+  void StartProgram() {
+    prefixUsed_ = true;
+    if (!std::filesystem::exists(std::string(E2E_WINEPREFIX) + "/system.reg")) {
+      const auto status = RunToEnd({E2E_WINE_RUN, "wineboot", "-i"}, WineEnvironment(),
+                                   scratch_.Path("wineboot.log"), kPrefixBound);
+      ASSERT_TRUE(status && status->exited && status->code == 0)
+          << "wineboot -i: " << (status ? status->Describe() : "did not finish") << "\n"
+          << ReadFile(scratch_.Path("wineboot.log"));
+    }
+    program_ =
+        std::make_unique<ChildProcess>(std::vector<std::string>{E2E_WINE_RUN, E2E_WINDOWS_PROGRAM},
+                                       WineEnvironment(), scratch_.Path("program.log"));
+    ASSERT_TRUE(program_->started()) << program_->error();
+  }
+
+  Window WaitForWindow(const char* title) {
+    const auto window = WaitForViewable(x_->get(), title, After(kWindowBound));
+    EXPECT_TRUE(window.has_value())
+        << "no viewable window titled \"" << title << "\" within " << kWindowBound.count()
+        << " s; program " << (program_->Running() ? "still running" : "ended") << "; its output:\n"
+        << program_->Output();
+    return window.value_or(None);
+  }
+
+  ExitStatus WaitForExit() {
+    const auto status = program_->WaitUntil(After(kExitBound));
+    EXPECT_TRUE(status.has_value())
+        << "still running " << kExitBound.count() << " s later; its output:\n"
+        << program_->Output();
+    return status.value_or(ExitStatus{false, -1, SIGKILL});
+  }
+
+  ScratchDirectory scratch_;
+  std::unique_ptr<Xvfb> server_;
+  std::unique_ptr<XConnection> x_;
+  std::unique_ptr<ChildProcess> program_;
+  bool prefixUsed_ = false;
+};
+
+TEST_F(WindowsProgram, ShowsBlackWindowAndClosesWithZero) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const Window window = WaitForWindow(kTitle);
+  ASSERT_NE(window, None);
+
+  // Wine's X window is the client area: the 640x480 outer size less the frame Wine draws itself.
+  const auto deadline = After(kPictureBound);
+  std::optional<ColourCheck> check;
+  while ((!(check = CheckColour(x_->get(), window, 0x000000)) || check->others != 0) &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(check.has_value()) << "the window could not be read";
+  EXPECT_EQ(check->others, 0) << "of " << check->width << "x" << check->height
+                              << " pixels are not black";
+  EXPECT_GT(check->width, 600);
+  EXPECT_LE(check->width, 640);
+  EXPECT_GT(check->height, 400);
+  EXPECT_LE(check->height, 480);
+
+  ASSERT_TRUE(program_->Running()) << program_->Output();
+  ASSERT_TRUE(SendCloseRequest(x_->get(), window));
+  const ExitStatus status = WaitForExit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe() << "\n" << program_->Output();
+}
+
+// Wine has no reference rasteriser, so without GLX both tries fail and the program says so in a
+// message box; once the user dismisses it, the program ends with 1.
+TEST_F(WindowsProgram, WithoutGlxShowsErrorBoxAndExitsWithOne) {
+  ASSERT_NO_FATAL_FAILURE(StartServer({"-extension", "GLX"}));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const Window box = WaitForWindow("Error");
+  ASSERT_NE(box, None);
+  ASSERT_TRUE(program_->Running()) << "ended with the box still up";
+
+  ASSERT_TRUE(SendKey(x_->get(), box, XK_Return));
+  const ExitStatus status = WaitForExit();
+  EXPECT_TRUE(status.exited && status.code == 1) << status.Describe() << "\n" << program_->Output();
+}
+
+}  // namespace
+}  // namespace e2e
