@@ -152,7 +152,7 @@ Xvfb::Xvfb(const std::vector<std::string>& extraArguments, const std::string& lo
   constexpr int kDisplayFd = 3;
   std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(kDisplayFd),
                                    "-screen",   "0",          "1280x1024x24",
-                                   "-nolisten", "tcp"};
+                                   "-nolisten", "tcp",        "-wr"};
   argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
 
   posix_spawn_file_actions_t actions;

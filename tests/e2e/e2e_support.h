@@ -67,7 +67,9 @@ std::optional<ExitStatus> RunToEnd(const std::vector<std::string>& argv,
                                    const std::string& outputPath, Seconds bound);
 
 // A private Xvfb on a display number that the server picks itself (-displayfd), so that tests
-// running side by side never collide. 24-bit screen, 1280x1024. Its log goes to `logPath`.
+// running side by side never collide. 24-bit screen, 1280x1024, white root window (-wr): X windows
+// start with no background here, so whatever a program has not drawn shows white, never black.
+// Its log goes to `logPath`.
 class Xvfb {
  public:
   Xvfb(const std::vector<std::string>& extraArguments, const std::string& logPath);

@@ -56,8 +56,8 @@ class NativeProgram : public ::testing::Test {
   }
 
   // Polls the window's pixels until every one is black at the expected size, or the bound passes.
-  // A newly mapped or grown window of this program shows whatever the server had there before
-  // (the root's grey weave: Xvfb runs without -br), so black means the program presented.
+  // Until the program presents, its window shows the root's white through (see Xvfb), so black
+  // to the edges means the program has drawn all of the client area.
   ::testing::AssertionResult BecomesBlack(Window window, int width, int height) {
     const auto deadline = After(kPictureBound);
     std::optional<ColourCheck> check;
@@ -72,13 +72,15 @@ class NativeProgram : public ::testing::Test {
     auto failure = ::testing::AssertionFailure();
     failure << "after " << kPictureBound.count() << " s, ";
     if (!check) return failure << "the window could not be read (gone or not viewable)";
-    failure << "the window is " << check->width << "x" << check->height << " (expected " << width
-            << "x" << height << ")";
+    if (check->width != width || check->height != height) {
+      failure << "the window is " << check->width << "x" << check->height << ", not " << width
+              << "x" << height << "; ";
+    }
     if (check->others != 0) {
       char colour[8];
       std::snprintf(colour, sizeof colour, "%06x", check->firstColour);
-      failure << " and " << check->others << " pixels are not black, the first at " << check->firstX
-              << "," << check->firstY << " is " << colour;
+      failure << check->others << " pixels are not black, the first at " << check->firstX << ","
+              << check->firstY << " is " << colour;
     }
     return failure;
   }
@@ -213,6 +215,8 @@ TEST_F(NativeProgram, ResizedWindowStaysBlackToTheEdges) {
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
   ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  // The server reads back only what is on the screen; in the corner, every size below fits.
+  ASSERT_TRUE(Move(x_->get(), window, 0, 0));
 
   const struct {
     int width;

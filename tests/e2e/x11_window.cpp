@@ -181,6 +181,10 @@ bool SendKey(Display* display, Window window, unsigned long keysym) {
   });
 }
 
+bool Move(Display* display, Window window, int x, int y) {
+  return Checked(display, [&] { XMoveWindow(display, window, x, y); });
+}
+
 bool Resize(Display* display, Window window, int width, int height) {
   return Checked(display, [&] {
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));

@@ -61,10 +61,12 @@ bool SendCloseRequest(Display* display, Window window);
 // Sends a key press and release (e.g. XK_Return) to the window, as `xdotool key --window` does.
 bool SendKey(Display* display, Window window, unsigned long keysym);
 
-// Resizes a window directly (there is no window manager to ask). False when it is gone.
+// Moves and resizes a window directly (there is no window manager to ask). False when it is gone.
+bool Move(Display* display, Window window, int x, int y);
 bool Resize(Display* display, Window window, int width, int height);
 
-// The window's pixels as the X server holds them, compared with one colour (0xRRGGBB).
+// The window's pixels as the X server holds them, compared with one colour (0xRRGGBB). Nothing
+// when they cannot be read: the window is gone, unmapped, or not wholly on the screen.
 struct ColourCheck {
   int width = 0;
   int height = 0;
