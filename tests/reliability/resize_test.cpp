@@ -1,0 +1,138 @@
+// A storm of resizes and moves, then (where a window manager can do it) a minimise and a restore,
+// while the program presents. The swap chain's buffers stay 640x480 and are stretched over whatever
+// the client area is; while minimised, Present answers DXGI_STATUS_OCCLUDED, a success code that
+// the program ignores. Through all of it the program keeps running, and afterwards every pixel of
+// the client area is black again.
+#include <cstdint>
+#include <thread>
+
+#include "program_fixture.h"
+
+#include <X11/Xutil.h>
+
+namespace reliability {
+namespace {
+
+constexpr int kResizes = 200;
+// Every so often the storm waits for the picture to cover the new size, so the program is seen to
+// follow it rather than merely to survive requests it never got round to.
+constexpr int kCheckEvery = 25;
+constexpr int kIconicState = 3;  // WM_STATE values (ICCCM 4.1.3.1)
+constexpr int kNormalState = 1;
+
+struct StormCase {
+  const char* name;
+  // Without a window manager, requests go straight to the window, and ConfigureNotify comes
+  // straight back; fvwm turns them into ConfigureRequests and answers as a desktop would.
+  bool windowManager;
+  // Minimising is the window manager's work (ICCCM: the client asks, the manager unmaps and marks
+  // the window iconic). Without one nothing would happen, so only the fvwm case minimises.
+  bool minimise;
+};
+void PrintTo(const StormCase& storm, std::ostream* out) {
+  *out << storm.name;
+}
+
+class ResizeStorm : public ProgramTest,
+                    public ::testing::WithParamInterface<std::tuple<Device, StormCase>> {
+ protected:
+  // Polls until the window's WM_STATE is `state` and its viewability matches.
+  ::testing::AssertionResult Reaches(Window window, long state, bool viewable) {
+    const auto deadline = e2e::After(kPictureBound);
+    for (;;) {
+      const auto info = e2e::Describe(x(), window);
+      if (info && info->viewable == viewable && WmState(x(), window) == state) {
+        return ::testing::AssertionSuccess();
+      }
+      if (Clock::now() >= deadline || !program_->Running()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionFailure()
+           << "WM_STATE " << WmState(x(), window).value_or(-1) << ", not " << state << " within "
+           << kPictureBound.count() << " s; " << State();
+  }
+};
+
+TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
+  const auto& [device, storm] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  if (storm.windowManager) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  }
+  ASSERT_NO_FATAL_FAILURE(StartProgram(device.variables));
+  const Window window = WaitForWindow();
+  ASSERT_NE(window, None);
+  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+
+  // Sizes from a fixed sequence (a linear congruential generator), from 1x1 up to nearly the
+  // screen, every other one moved as well; each stays on the 1280x1024 screen with room for a
+  // frame, since only pixels on the screen can be read back.
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  const auto stormStart = Clock::now();
+  int checks = 0;
+  for (int i = 1; i <= kResizes; ++i) {
+    const int width = 1 + next(1150);
+    const int height = 1 + next(900);
+    if (i % 2 == 0) {
+      XMoveResizeWindow(x(), window, next(40), next(40), static_cast<unsigned>(width),
+                        static_cast<unsigned>(height));
+    } else {
+      XResizeWindow(x(), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    }
+    XFlush(x());
+    if (i % kCheckEvery == 0) {
+      SCOPED_TRACE("resize " + std::to_string(i) + " to " + std::to_string(width) + "x" +
+                   std::to_string(height));
+      XSync(x(), False);
+      // The size the window has now (a window manager may have adjusted it).
+      ASSERT_TRUE(BecomesBlack(window));
+      ++checks;
+    }
+    ASSERT_TRUE(program_->Running()) << "after resize " << i << "; " << State();
+  }
+  const double stormSeconds = std::chrono::duration<double>(Clock::now() - stormStart).count();
+  RELIABILITY_FIGURE("%s device, %s: %d resizes in %.3f s, black at %d of them on the way",
+                     device.name, storm.name, kResizes, stormSeconds, checks);
+
+  if (storm.minimise) {
+    XIconifyWindow(x(), window, DefaultScreen(x()));
+    XSync(x(), False);
+    ASSERT_TRUE(Reaches(window, kIconicState, false)) << "minimising";
+    // Minimised, it goes on: its loop runs and the frame counter goes on reporting, whatever it
+    // counts while nothing is drawn.
+    const auto iconic = Clock::now();
+    ASSERT_TRUE(KeepsReporting(iconic, 2)) << "while minimised";
+    RELIABILITY_FIGURE("%s device, %s: fps while minimised: %s", device.name, storm.name,
+                       fps_->ValuesSince(iconic).c_str());
+
+    // Restoring: a map request, which the window manager answers by showing it again.
+    XMapWindow(x(), window);
+    XSync(x(), False);
+    ASSERT_TRUE(Reaches(window, kNormalState, true)) << "restoring";
+    EXPECT_TRUE(BecomesBlack(window)) << "after the restore";
+  }
+
+  // A final size, then the whole client area black at exactly that size.
+  XMoveResizeWindow(x(), window, 10, 10, 800, 600);
+  XSync(x(), False);
+  EXPECT_TRUE(BecomesBlack(window, 800, 600));
+  EXPECT_TRUE(KeepsPresenting(Clock::now(), 1));
+  const Ending ending = CloseAndWait(window);
+  EXPECT_TRUE(EndedWithZero(ending));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ResizeStorm,
+    ::testing::Combine(::testing::Values(kReferenceDevice, kOpenGlDevice),
+                       ::testing::Values(StormCase{"WithoutWindowManager", false, false},
+                                         StormCase{"UnderFvwm", true, true})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+}  // namespace
+}  // namespace reliability

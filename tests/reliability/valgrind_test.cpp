@@ -1,0 +1,62 @@
+// A short run of the program under valgrind's memcheck: start-up, a few seconds of frames, a close.
+// Invalid reads and writes, and decisions on uninitialised memory, are errors (exit code 99).
+// Leaks are not: the program holds its interface references until the process ends, as the
+// platform allows, so what it still holds then is reported but not counted. The system libraries'
+// own findings (Mesa, SDL, Xlib) are suppressed by valgrind.supp, which says why for each.
+#include <regex>
+
+#include "program_fixture.h"
+
+namespace reliability {
+namespace {
+
+// Memcheck runs the program twenty to fifty times slower; these bound each step, they do not pace
+// it.
+constexpr Seconds kValgrindWindowBound{60};
+constexpr Seconds kValgrindPictureBound{30};
+constexpr Seconds kValgrindExitBound{30};
+// Frames to see before closing: the loop has run a good many times by then.
+constexpr std::size_t kFpsLines = 2;
+
+class Valgrind : public ProgramTest {};
+
+TEST_F(Valgrind, ShortRunHasNoMemoryErrors) {
+  const std::string log = scratch_.Path("memcheck.log");
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const auto started = Clock::now();
+  ASSERT_NO_FATAL_FAILURE(StartProgram(
+      kReferenceDevice.variables,
+      {"valgrind", "--tool=memcheck", "--error-exitcode=99", "--errors-for-leak-kinds=none",
+       "--track-origins=yes", "--num-callers=30", "--gen-suppressions=all",
+       "--suppressions=" RELIABILITY_VALGRIND_SUPPRESSIONS, "--log-file=" + log}));
+  const Window window = WaitForWindow(kValgrindWindowBound);
+  ASSERT_NE(window, None) << e2e::ReadFile(log);
+  EXPECT_TRUE(BecomesBlack(window, 640, 480, kValgrindPictureBound));
+  EXPECT_TRUE(KeepsPresenting(started, kFpsLines, kValgrindPictureBound));
+  fps_->Poll();
+  RELIABILITY_FIGURE("under memcheck: window after %.1f s, fps %s",
+                     std::chrono::duration<double>(Clock::now() - started).count(),
+                     fps_->ValuesSince(started).c_str());
+
+  const Ending ending = CloseAndWait(window, kValgrindExitBound);
+  const std::string report = e2e::ReadFile(log);
+  std::smatch summary;
+  const bool summarised =
+      std::regex_search(report, summary, std::regex(R"(ERROR SUMMARY: [^\n]*)"));
+  RELIABILITY_FIGURE("memcheck: %s; run %.1f s, ended %.1f s after the close request",
+                     summarised ? summary.str().c_str() : "no summary",
+                     std::chrono::duration<double>(Clock::now() - started).count(), ending.seconds);
+  std::smatch leaks;
+  for (const char* kind :
+       {"definitely lost", "indirectly lost", "possibly lost", "still reachable"}) {
+    if (std::regex_search(report, leaks, std::regex(std::string(kind) + R"(: [^\n]*)"))) {
+      RELIABILITY_FIGURE("memcheck (not counted): %s", leaks.str().c_str());
+    }
+  }
+  EXPECT_TRUE(summarised) << report;
+  // 99: memcheck found errors; its report says where, with a suppression for each.
+  EXPECT_TRUE(EndedWithZero(ending)) << "memcheck's report:\n" << report;
+}
+
+}  // namespace
+}  // namespace reliability
