@@ -1,14 +1,16 @@
 // The Linux build of the program, run for real in a private Xvfb, observed only through the X
 // server (titles, WM_CLASS, geometry, pixels) and through what the process itself shows: standard
 // error and its exit status.
+
 // GoogleTest before Xlib, whose macros None and Bool would break its templates.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "e2e_support.h"
@@ -25,6 +27,19 @@ constexpr Seconds kPictureBound{10};
 constexpr Seconds kExitBound{5};
 
 using Variables = std::map<std::string, std::optional<std::string>>;
+
+// True when the output holds a line "fps: N" (STANDIN_FPS=1) with N above zero.
+bool ReportsFrames(const std::string& output) {
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("fps: ", 0) != 0) continue;
+    char* end = nullptr;
+    const double rate = std::strtod(line.c_str() + 5, &end);
+    if (end != line.c_str() + 5 && *end == '\0' && rate > 0) return true;
+  }
+  return false;
+}
 
 class NativeProgram : public ::testing::Test {
  protected:
@@ -134,16 +149,13 @@ TEST_P(NativeDevices, ShowsBlackWindowPresentsAndClosesWithZero) {
   EXPECT_TRUE(info->acceptsDeleteWindow);
   EXPECT_TRUE(BecomesBlack(window, 640, 480));
 
-  // Frames keep coming: the frame counter reports a non-zero rate at least once.
-  const std::regex rate(R"(fps: ([1-9][0-9]*))");
+  // Frames keep coming: the stand-in's frame counter reports a rate above zero at least once.
   const auto deadline = After(kPictureBound);
-  while (!std::regex_search(program_->Output(), rate) && program_->Running() &&
-         Clock::now() < deadline) {
+  while (!ReportsFrames(program_->Output()) && program_->Running() && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_TRUE(std::regex_search(program_->Output(), rate))
-      << "no \"fps: N\" line with N > 0; its output:\n"
-      << program_->Output();
+  EXPECT_TRUE(ReportsFrames(program_->Output())) << "no \"fps: N\" line with N > 0; its output:\n"
+                                                 << program_->Output();
 
   // The device came up on the first or the second try, so no error box was shown.
   EXPECT_TRUE(FindByTitle(x_->get(), "Error").empty());
