@@ -149,6 +149,9 @@ LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LP
       break;
     case WM_USER:
       return behaviour.userResult;
+    case WM_CLOSE:
+      if (behaviour.keepOnClose) return 0;
+      break;
     default:
       break;
   }

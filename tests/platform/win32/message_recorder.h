@@ -52,6 +52,7 @@ struct ProcedureBehaviour {
   LRESULT createResult = 0;       // WM_CREATE's answer
   bool skipPaintDefault = false;  // WM_PAINT answers 0 without DefWindowProcA (no validation)
   LRESULT userResult = 0;         // the answer to WM_USER
+  bool keepOnClose = false;       // WM_CLOSE answers 0 without DefWindowProcA (no destruction)
 };
 
 LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
