@@ -1,6 +1,8 @@
 // The Direct3D 10 subset this project's stand-in platform offers: device creation with a swap
-// chain, textures, render target views, viewports and clears. Names, values and interface
-// identifiers are the platform's; only what the program and the stand-in use is declared.
+// chain, textures, render target views, viewports and clears, and staging textures with copies
+// and maps for reading pixels back. Names, values and interface identifiers are the platform's;
+// only what the program and the stand-in use is declared. Methods keep the platform's relative
+// order, so each interface's table of methods reads like the platform's with gaps.
 #pragma once
 
 #include <dxgi.h>
@@ -55,6 +57,23 @@ typedef enum D3D10_BIND_FLAG {
   D3D10_BIND_RENDER_TARGET = 0x20,
 } D3D10_BIND_FLAG;
 
+typedef enum D3D10_CPU_ACCESS_FLAG {
+  D3D10_CPU_ACCESS_WRITE = 0x10000,
+  D3D10_CPU_ACCESS_READ = 0x20000,
+} D3D10_CPU_ACCESS_FLAG;
+
+typedef enum D3D10_MAP {
+  D3D10_MAP_READ = 1,
+  D3D10_MAP_WRITE = 2,
+  D3D10_MAP_READ_WRITE = 3,
+  D3D10_MAP_WRITE_DISCARD = 4,
+  D3D10_MAP_WRITE_NO_OVERWRITE = 5,
+} D3D10_MAP;
+
+typedef enum D3D10_MAP_FLAG {
+  D3D10_MAP_FLAG_DO_NOT_WAIT = 0x100000,
+} D3D10_MAP_FLAG;
+
 typedef struct D3D10_VIEWPORT {
   INT TopLeftX;
   INT TopLeftY;
@@ -76,6 +95,17 @@ typedef struct D3D10_TEXTURE2D_DESC {
   UINT CPUAccessFlags;
   UINT MiscFlags;
 } D3D10_TEXTURE2D_DESC;
+
+typedef struct D3D10_SUBRESOURCE_DATA {
+  const void* pSysMem;
+  UINT SysMemPitch;
+  UINT SysMemSlicePitch;
+} D3D10_SUBRESOURCE_DATA;
+
+typedef struct D3D10_MAPPED_TEXTURE2D {
+  void* pData;
+  UINT RowPitch;
+} D3D10_MAPPED_TEXTURE2D;
 
 typedef struct D3D10_TEX2D_RTV {
   UINT MipSlice;
@@ -121,6 +151,9 @@ struct ID3D10Resource : public ID3D10DeviceChild {
 };
 
 struct ID3D10Texture2D : public ID3D10Resource {
+  virtual HRESULT STDMETHODCALLTYPE Map(UINT subresource, D3D10_MAP mapType, UINT mapFlags,
+                                        D3D10_MAPPED_TEXTURE2D* mapped) = 0;
+  virtual void STDMETHODCALLTYPE Unmap(UINT subresource) = 0;
   virtual void STDMETHODCALLTYPE GetDesc(D3D10_TEXTURE2D_DESC* desc) = 0;
 };
 
@@ -138,6 +171,8 @@ struct ID3D10Device : public IUnknown {
                                                     ID3D10DepthStencilView* depthStencilView) = 0;
   virtual void STDMETHODCALLTYPE RSSetViewports(UINT viewportCount,
                                                 const D3D10_VIEWPORT* viewports) = 0;
+  virtual void STDMETHODCALLTYPE CopyResource(ID3D10Resource* destination,
+                                              ID3D10Resource* source) = 0;
   virtual void STDMETHODCALLTYPE ClearRenderTargetView(ID3D10RenderTargetView* view,
                                                        const FLOAT colorRGBA[4]) = 0;
   virtual void STDMETHODCALLTYPE OMGetRenderTargets(UINT viewCount, ID3D10RenderTargetView** views,
@@ -145,9 +180,12 @@ struct ID3D10Device : public IUnknown {
   virtual void STDMETHODCALLTYPE RSGetViewports(UINT* viewportCount, D3D10_VIEWPORT* viewports) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() = 0;
   virtual void STDMETHODCALLTYPE Flush() = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateRenderTargetView(
-      ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
-      ID3D10RenderTargetView** view) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc,
+                                                    const D3D10_SUBRESOURCE_DATA* initialData,
+                                                    ID3D10Texture2D** texture) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  CreateRenderTargetView(ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
+                         ID3D10RenderTargetView** view) = 0;
 };
 
 HRESULT WINAPI D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType,
