@@ -1,0 +1,25 @@
+// The stand-in's frame-rate report: with STANDIN_FPS=1 in the environment, each swap chain writes
+// "fps: N" (presented frames per second, one decimal) on standard error about once a second. The
+// benchmarks measure the real program this way.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace standin::d3d10 {
+
+class FrameRate {
+ public:
+  FrameRate();
+
+  // Counts one presented frame. With the report off, does nothing; with it on, reads the clock
+  // once, and writes the report when a second or more has passed since the last one.
+  void CountFrame();
+
+ private:
+  bool enabled_;
+  std::uint64_t frames_ = 0;
+  std::chrono::steady_clock::time_point since_;
+};
+
+}  // namespace standin::d3d10
