@@ -43,7 +43,17 @@ void ApplyToSdl(Window& window) {
 // Minimises the window (state and messages). `callSdl` is false when SDL reported it.
 void Minimize(HWND handle, bool activate, bool callSdl) {
   Window* window = LookUpWindow(handle);
-  if (window == nullptr || window->iconic) return;
+  if (window == nullptr) return;
+  if (window->iconic) {
+    // Minimised already; a hidden one is shown as it is.
+    if (!window->visible) {
+      SendToWindow(handle, WM_SHOWWINDOW, TRUE, 0);
+      SetWindowPlacement(
+          handle, 0, 0, 0, 0,
+          kSwpShowWindow | kSwpNoSize | kSwpNoMove | (activate ? 0 : kSwpNoActivate));
+    }
+    return;
+  }
   // The platform takes the focus from a window it minimises, before anything else.
   if (FocusWindow() == handle) SetFocusWindow(nullptr);
   window = LookUpWindow(handle);
@@ -272,9 +282,8 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
       }
       [[fallthrough]];
     case SW_SHOW:
-      if (window->iconic) {
-        Restore(handle, true);
-      } else if (!wasVisible) {
+      // Shows the window as it is: a minimised one stays minimised.
+      if (!wasVisible) {
         SendToWindow(handle, WM_SHOWWINDOW, TRUE, 0);
         SetWindowPlacement(handle, 0, 0, 0, 0, kSwpShowWindow | kSwpNoSize | kSwpNoMove);
       } else if (ActiveWindow() != handle) {

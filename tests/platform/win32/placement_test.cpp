@@ -205,10 +205,18 @@ TEST_F(Win32Test, MinimisedWindowHasAnEmptyClientAreaUntilRestored) {
   ASSERT_TRUE(GetClientRect(window, &client));
   EXPECT_EQ(client.right, 0);
   EXPECT_EQ(client.bottom, 0);
-  // Hiding a minimised window leaves it minimised; showing it restored brings the size back.
+  // SW_SHOW shows a window as it is, so it stays minimised.
+  ShowWindow(window, SW_SHOW);
+  EXPECT_TRUE(IsIconic(window));
+  // Hiding a minimised window leaves it minimised; shown again it still is.
   ShowWindow(window, SW_HIDE);
   EXPECT_TRUE(IsIconic(window));
   EXPECT_FALSE(IsWindowVisible(window));
+  ShowWindow(window, SW_SHOW);
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  ShowWindow(window, SW_HIDE);
+  // Restoring brings the size back, and shows it.
   ShowWindow(window, SW_RESTORE);
   EXPECT_FALSE(IsIconic(window));
   EXPECT_TRUE(IsWindowVisible(window));
