@@ -18,6 +18,10 @@ constexpr const char* kActivationZOrder =
 constexpr const char* kFrameOutside =
     "the stand-in's client area is the size and position asked for (the X11 window manager "
     "draws the frame outside it); on the platform they include the frame";
+constexpr const char* kIconPosition =
+    "the platform parks a minimised window at (-32000, -32000), and so does Wine for managed "
+    "windows; Wine set to leave windows unmanaged (X11 Driver, Managed=N) puts it at the bottom "
+    "of the screen";
 constexpr const char* kRestoreReactivates =
     "Wine sends WM_ACTIVATE again to a restored window that stayed active while minimised";
 
@@ -76,7 +80,7 @@ const std::vector<ExpectedMessage> kMinimize = {
     {WM_GETMINMAXINFO},
     {WM_NCCALCSIZE, kWParam, TRUE},
     {WM_WINDOWPOSCHANGED},
-    {WM_MOVE, kLParam, 0, MAKELPARAM(-32000, -32000)},
+    {WM_MOVE, kStandInLParam, 0, MAKELPARAM(-32000, -32000), kIconPosition},
     {WM_SIZE, kWParam | kLParam, SIZE_MINIMIZED, 0},
 };
 

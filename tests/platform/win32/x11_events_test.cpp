@@ -349,8 +349,18 @@ TEST_P(Input, ArrivesAsItsMessages) {
   // the pointer.
   XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 0, 0, CurrentTime);
   XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 50 + 10, 60 + 20, CurrentTime);
+  // Other tests may map windows on the same server meanwhile: ours goes on top, and the pointer
+  // must be over it before any input is made.
+  XRaiseWindow(x_.get(), xwindow_);
   XSetInputFocus(x_.get(), xwindow_, RevertToParent, CurrentTime);
   XSync(x_.get(), 0);
+  XWindow root = 0;
+  XWindow under = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned buttons = 0;
+  XQueryPointer(x_.get(), DefaultRootWindow(x_.get()), &root, &under, &rootX, &rootY, &x, &y,
+                &buttons);
+  ASSERT_EQ(under, xwindow_) << "another window is under the pointer";
   ASSERT_TRUE(PumpUntil([&] { return CountRecorded(WM_MOUSEMOVE) > 0; }));
   Recorded().clear();
 
