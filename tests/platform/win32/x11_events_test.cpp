@@ -200,7 +200,9 @@ TEST_F(X11Events, CloseRequestIsOneWmClose) {
   SendDeleteWindow();
   XResizeWindow(x_.get(), xwindow_, 310, 210);
   XFlush(x_.get());
+  // WM_SIZE is sent while pumping, before the queued messages are taken: take those too.
   ASSERT_TRUE(PumpUntil([&] { return CountRecorded(WM_SIZE) > 0; }));
+  Drain();
   EXPECT_EQ(CountRecorded(WM_CLOSE), 1);
   EXPECT_TRUE(quits_.empty());
 
@@ -210,6 +212,7 @@ TEST_F(X11Events, CloseRequestIsOneWmClose) {
   XResizeWindow(x_.get(), xwindow_, 320, 220);
   XFlush(x_.get());
   ASSERT_TRUE(PumpUntil([&] { return CountRecorded(WM_SIZE) > 0; }));
+  Drain();
   EXPECT_EQ(CountRecorded(WM_CLOSE), 1);
 }
 
