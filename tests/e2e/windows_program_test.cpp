@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "e2e_support.h"
@@ -30,6 +31,19 @@ constexpr Seconds kPrefixBound{180};
 constexpr Seconds kWindowBound{60};
 constexpr Seconds kPictureBound{10};
 constexpr Seconds kExitBound{10};
+
+// True when Wine's frame-rate trace (WINEDEBUG=+fps) has reported presenting at a rate above
+// zero: lines such as "00fc:trace:fps:wined3d_cs_exec_present 0018B7E8 @ approx 687.54fps".
+bool ReportsFrames(const std::string& output) {
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto at = line.find("@ approx ");
+    if (line.find(":trace:fps:") == std::string::npos || at == std::string::npos) continue;
+    if (std::strtod(line.c_str() + at + 9, nullptr) > 0) return true;
+  }
+  return false;
+}
 
 class WindowsProgram : public ::testing::Test {
  protected:
@@ -56,9 +70,9 @@ class WindowsProgram : public ::testing::Test {
     server_.reset();
   }
 
-  std::vector<std::string> WineEnvironment() const {
+  std::vector<std::string> WineEnvironment(const std::string& wineDebug = "-all") const {
     std::map<std::string, std::optional<std::string>> variables = {{"WINEPREFIX", E2E_WINEPREFIX},
-                                                                   {"WINEDEBUG", "-all"}};
+                                                                   {"WINEDEBUG", wineDebug}};
     if (server_) variables.emplace("DISPLAY", server_->display());
     return Environment(variables);
   }
@@ -70,7 +84,7 @@ class WindowsProgram : public ::testing::Test {
     ASSERT_TRUE(x_->ok()) << "cannot connect to " << server_->display();
   }
 
-  void StartProgram() {
+  void StartProgram(const std::string& wineDebug = "-all") {
     prefixUsed_ = true;
     if (!std::filesystem::exists(std::string(E2E_WINEPREFIX) + "/system.reg")) {
       const auto status = RunToEnd({E2E_WINE_RUN, "wineboot", "-i"}, WineEnvironment(),
@@ -81,7 +95,7 @@ class WindowsProgram : public ::testing::Test {
     }
     program_ =
         std::make_unique<ChildProcess>(std::vector<std::string>{E2E_WINE_RUN, E2E_WINDOWS_PROGRAM},
-                                       WineEnvironment(), scratch_.Path("program.log"));
+                                       WineEnvironment(wineDebug), scratch_.Path("program.log"));
     ASSERT_TRUE(program_->started()) << program_->error();
   }
 
@@ -111,12 +125,22 @@ class WindowsProgram : public ::testing::Test {
 
 TEST_F(WindowsProgram, ShowsBlackWindowAndClosesWithZero) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartProgram("-all,+fps"));
   const Window window = WaitForWindow(kTitle);
   ASSERT_NE(window, None);
 
+  // Wine's window starts black whether or not anything is drawn, so the pixels alone do not show
+  // that frames are presented; its frame-rate trace does.
+  auto deadline = After(kPictureBound);
+  while (!ReportsFrames(program_->Output()) && program_->Running() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(ReportsFrames(program_->Output()))
+      << "Wine reported no frame rate above zero; its output:\n"
+      << program_->Output();
+
   // Wine's X window is the client area: the 640x480 outer size less the frame Wine draws itself.
-  const auto deadline = After(kPictureBound);
+  deadline = After(kPictureBound);
   std::optional<ColourCheck> check;
   while ((!(check = CheckColour(x_->get(), window, 0x000000)) || check->others != 0) &&
          Clock::now() < deadline) {
