@@ -61,9 +61,9 @@ class LongRun : public ProgramTest, public ::testing::WithParamInterface<Device>
     fps_->Poll();
     RELIABILITY_FIGURE(
         "%s device at %6.1f s: VmRSS %ld kB, %ld descriptors, %ld threads, X "
-        "resources %s, last fps %ld",
+        "resources %s, last fps %.0f",
         GetParam().name, sample->at, process->residentKb, process->descriptors, process->threads,
-        server->Describe().c_str(), fps_->lines().empty() ? -1 : fps_->lines().back().value);
+        server->Describe().c_str(), fps_->lines().empty() ? -1.0 : fps_->lines().back().value);
     return ::testing::AssertionSuccess();
   }
 
@@ -102,6 +102,10 @@ TEST_P(LongRun, MemoryDescriptorsAndServerResourcesStayFlat) {
   }
   ASSERT_NO_FATAL_FAILURE(RunUntil(end));
   ASSERT_TRUE(TakeSample(started, &last));
+
+  // The run was on the device it was meant for: only the OpenGL device holds a GLX context.
+  EXPECT_EQ(first.server.byType.count("GLXContext") != 0, GetParam().openGl)
+      << first.server.Describe();
 
   const long growth = last.process.residentKb - first.process.residentKb;
   RELIABILITY_FIGURE(

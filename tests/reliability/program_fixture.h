@@ -33,11 +33,12 @@ using Variables = std::map<std::string, std::optional<std::string>>;
 struct Device {
   const char* name;
   Variables variables;
+  bool openGl;  // whether the X server should hold a GLX context for the program
 };
 // Xvfb's GLX has only llvmpipe, which the hardware device refuses: the CPU reference device.
-inline const Device kReferenceDevice{"Reference", {}};
+inline const Device kReferenceDevice{"Reference", {}, false};
 // The stand-in's setting admits llvmpipe: the OpenGL device.
-inline const Device kOpenGlDevice{"OpenGl", {{"STANDIN_ALLOW_SOFTWARE_RENDERER", "1"}}};
+inline const Device kOpenGlDevice{"OpenGl", {{"STANDIN_ALLOW_SOFTWARE_RENDERER", "1"}}, true};
 inline void PrintTo(const Device& device, std::ostream* out) {
   *out << device.name;
 }

@@ -5,8 +5,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +57,7 @@ void FpsLog::Poll() {
     const auto at = line.find("fps: ");
     if (at == std::string::npos) continue;
     char* last = nullptr;
-    const long value = std::strtol(line.c_str() + at + 5, &last, 10);
+    const double value = std::strtod(line.c_str() + at + 5, &last);
     if (last == line.c_str() + at + 5) continue;
     lines_.push_back(Line{now, value});
   }
@@ -72,7 +74,7 @@ std::string FpsLog::ValuesSince(Clock::time_point since) const {
   for (const auto& line : lines_) {
     if (line.seen <= since) continue;
     if (!values.empty()) values += ' ';
-    values += std::to_string(line.value);
+    values += std::to_string(std::lround(line.value));
   }
   return values.empty() ? "(none)" : values;
 }
@@ -87,6 +89,23 @@ std::optional<ProcessFigures> ReadProcessFigures(pid_t pid) {
       figures.residentKb = std::strtol(line.c_str() + 6, nullptr, 10);
     if (line.rfind("Threads:", 0) == 0)
       figures.threads = std::strtol(line.c_str() + 8, nullptr, 10);
+  }
+  // /proc/<pid>/stat: "pid (name) state ..." - utime and stime are the 12th and 13th fields after
+  // the name, which may itself hold spaces and parentheses.
+  const std::string stat = e2e::ReadFile(base + "/stat");
+  if (const auto close = stat.rfind(')'); close != std::string::npos) {
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    long user = -1;
+    long system = -1;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+      if (i == 12) user = std::strtol(field.c_str(), nullptr, 10);
+      if (i == 13) system = std::strtol(field.c_str(), nullptr, 10);
+    }
+    if (user >= 0 && system >= 0) {
+      figures.cpuSeconds =
+          static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
   }
   std::error_code error;
   long descriptors = 0;
@@ -125,6 +144,8 @@ std::optional<XResources> QueryXResources(Display* display, pid_t pid) {
   XResClientIdSpec all{None, XRES_CLIENT_ID_PID_MASK};
   long count = 0;
   XResClientIdValue* ids = nullptr;
+  // Two conventions in one extension: this one returns Success (0), the older calls below a
+  // non-zero Status.
   if (XResQueryClientIds(display, 1, &all, &count, &ids) != Success) return std::nullopt;
   XResources resources;
   for (long i = 0; i < count; ++i) {
@@ -132,7 +153,7 @@ std::optional<XResources> QueryXResources(Display* display, pid_t pid) {
     const XID client = ids[i].spec.client;
     int types = 0;
     XResType* byType = nullptr;
-    if (XResQueryClientResources(display, client, &types, &byType) != Success) continue;
+    if (!XResQueryClientResources(display, client, &types, &byType)) continue;
     ++resources.clients;
     for (int t = 0; t < types; ++t) {
       char* name = XGetAtomName(display, byType[t].resource_type);

@@ -26,7 +26,7 @@ class FpsLog {
  public:
   struct Line {
     Clock::time_point seen;
-    long value = 0;
+    double value = 0;  // frames per second, as printed ("fps: 612.3")
   };
 
   explicit FpsLog(const e2e::ChildProcess& program) : program_(program) {}
@@ -49,6 +49,7 @@ struct ProcessFigures {
   long residentKb = -1;   // VmRSS
   long descriptors = -1;  // entries of /proc/<pid>/fd
   long threads = -1;
+  double cpuSeconds = -1;  // user and system time so far (/proc/<pid>/stat)
 };
 std::optional<ProcessFigures> ReadProcessFigures(pid_t pid);
 

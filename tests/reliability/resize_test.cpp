@@ -19,6 +19,8 @@ constexpr int kResizes = 200;
 constexpr int kCheckEvery = 25;
 constexpr int kIconicState = 3;  // WM_STATE values (ICCCM 4.1.3.1)
 constexpr int kNormalState = 1;
+// Processor time the program must use while minimised: half a second of a loop that never waits.
+constexpr double kBusyWhileMinimised = 0.5;
 
 struct StormCase {
   const char* name;
@@ -49,6 +51,23 @@ class ResizeStorm : public ProgramTest,
     }
     return ::testing::AssertionFailure()
            << "WM_STATE " << WmState(x(), window).value_or(-1) << ", not " << state << " within "
+           << kPictureBound.count() << " s; " << State();
+  }
+
+  // Polls until the program has used `seconds` more of processor time, while it keeps running.
+  ::testing::AssertionResult ProcessorTimeGrows(double seconds, double* used) {
+    const auto first = ReadProcessFigures(program_->pid());
+    if (!first) return ::testing::AssertionFailure() << "no /proc figures; " << State();
+    const auto deadline = e2e::After(kPictureBound);
+    while (program_->Running() && Clock::now() < deadline) {
+      if (const auto now = ReadProcessFigures(program_->pid()); now) {
+        *used = now->cpuSeconds - first->cpuSeconds;
+        if (*used >= seconds) return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionFailure()
+           << "used " << used << " s of processor time, not " << seconds << ", within "
            << kPictureBound.count() << " s; " << State();
   }
 };
@@ -102,12 +121,21 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
     XIconifyWindow(x(), window, DefaultScreen(x()));
     XSync(x(), False);
     ASSERT_TRUE(Reaches(window, kIconicState, false)) << "minimising";
-    // Minimised, it goes on: its loop runs and the frame counter goes on reporting, whatever it
-    // counts while nothing is drawn.
+    // Minimised, it goes on: nothing is shown and the frame counter, which counts shown frames,
+    // falls silent, but the loop keeps turning (Present answers DXGI_STATUS_OCCLUDED and the
+    // program draws the next frame at once). A loop that never waits uses the processor all the
+    // time, so its processor time keeps growing; a stalled or blocked one would not.
     const auto iconic = Clock::now();
-    ASSERT_TRUE(KeepsReporting(iconic, 2)) << "while minimised";
-    RELIABILITY_FIGURE("%s device, %s: fps while minimised: %s", device.name, storm.name,
-                       fps_->ValuesSince(iconic).c_str());
+    fps_->Poll();
+    const std::size_t linesBefore = fps_->lines().size();
+    double used = 0;
+    ASSERT_TRUE(ProcessorTimeGrows(kBusyWhileMinimised, &used)) << "while minimised";
+    fps_->Poll();
+    RELIABILITY_FIGURE(
+        "%s device, %s: minimised for %.2f s, %.2f s of processor time in it, "
+        "%zu fps lines meanwhile",
+        device.name, storm.name, std::chrono::duration<double>(Clock::now() - iconic).count(),
+        kBusyWhileMinimised, fps_->lines().size() - linesBefore);
 
     // Restoring: a map request, which the window manager answers by showing it again.
     XMapWindow(x(), window);

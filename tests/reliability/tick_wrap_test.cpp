@@ -31,8 +31,8 @@ TEST_F(TickWrap, KeepsRenderingAcrossTheWrap) {
   // Three more seconds of frames after the wrap: the run spans at least six seconds of them.
   EXPECT_TRUE(KeepsPresenting(wrapped, 3, Seconds(kBeforeWrap) + kPictureBound));
   fps_->Poll();
-  RELIABILITY_FIGURE("fps before the wrap: %s; after it: %s", fps_->ValuesSince(started).c_str(),
-                     fps_->ValuesSince(wrapped).c_str());
+  RELIABILITY_FIGURE("fps lines: %s; of them after the wrap: %s",
+                     fps_->ValuesSince(started).c_str(), fps_->ValuesSince(wrapped).c_str());
   RELIABILITY_FIGURE("ran %.2f s in all",
                      std::chrono::duration<double>(Clock::now() - started).count());
   EXPECT_TRUE(BecomesBlack(window, 640, 480));
