@@ -67,10 +67,13 @@ class X11ShmSurface final : public WindowSurface {
   // Reads what the images need to know about the window, once: one round trip, at creation only.
   bool Open(::Window window, std::string* whyNot) {
     window_ = window;
-    int major = 0;
-    int minor = 0;
-    Bool sharedPixmaps = False;
-    if (!XShmQueryVersion(display_, &major, &minor, &sharedPixmaps)) {
+    // Asked by name first: the MIT-SHM calls themselves complain on standard error when the
+    // extension is missing.
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (!XQueryExtension(display_, "MIT-SHM", &opcode, &firstEvent, &firstError) ||
+        !XShmQueryExtension(display_)) {
       *whyNot = "the X server has no MIT-SHM extension";
       return false;
     }
