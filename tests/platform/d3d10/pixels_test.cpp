@@ -136,6 +136,31 @@ TEST_P(ClearTest, ConvertsTheColourAsThePlatformDoes) {
   }
 }
 
+// With the sequential swap effect the back buffer keeps the presented frame (with discard it is
+// undefined after Present).
+TEST_P(ClearTest, SequentialSwapChainKeepsTheFrameAfterPresent) {
+  const FLOAT colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  for (const BufferSize& size : kBufferSizes) {
+    SCOPED_TRACE(size.name);
+    DXGI_SWAP_CHAIN_DESC desc = ProgramDesc(SharedWindow(), size.width, size.height);
+    desc.SwapEffect = DXGI_SWAP_EFFECT_SEQUENTIAL;
+    Pipeline pipeline;
+    pipeline.Create(GetParam(), desc);
+    if (HasFatalFailure()) return;
+    D3D10_TEXTURE2D_DESC texture;
+    pipeline.backBuffer->GetDesc(&texture);
+    pipeline.device->ClearRenderTargetView(pipeline.view.get(), colour);
+    for (int frame = 0; frame < 3; ++frame) {
+      ASSERT_EQ(pipeline.swapChain->Present(0, 0), S_OK);
+      std::string first;
+      EXPECT_EQ(CountUnlike(ReadTexels(pipeline.device.get(), pipeline.backBuffer.get()),
+                            Texel(0x40, 0x80, 0xbf, 0xff), texture.Width, &first),
+                0u)
+          << "after present " << frame + 1 << ": " << first;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ClearTest, testing::ValuesIn(TestedDriverTypes()),
                          DriverTypeName);
 
