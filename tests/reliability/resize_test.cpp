@@ -19,8 +19,9 @@ constexpr int kResizes = 200;
 constexpr int kCheckEvery = 25;
 constexpr int kIconicState = 3;  // WM_STATE values (ICCCM 4.1.3.1)
 constexpr int kNormalState = 1;
-// Processor time the program must use while minimised: half a second of a loop that never waits.
-constexpr double kBusyWhileMinimised = 0.5;
+// Processor time the program must use while minimised: a loop that never waits, for longer than
+// the frame counter's period of one second.
+constexpr double kBusyWhileMinimised = 1.5;
 
 struct StormCase {
   const char* name;
@@ -85,7 +86,13 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
 
   // Sizes from a fixed sequence (a linear congruential generator), from 1x1 up to nearly the
   // screen, every other one moved as well; each stays on the 1280x1024 screen with room for a
-  // frame, since only pixels on the screen can be read back.
+  // frame, since only pixels on the screen can be read back. Where the storm checks the picture,
+  // the size is one of the extremes instead: a single pixel, a line, nearly the whole screen.
+  const struct {
+    int width;
+    int height;
+  } extremes[] = {{1, 1}, {1150, 900}, {1, 900}, {1150, 1},
+                  {2, 2}, {1000, 3},   {3, 700}, {640, 480}};
   std::uint32_t seed = 12345;
   auto next = [&seed](int range) {
     seed = seed * 1664525u + 1013904223u;
@@ -94,8 +101,14 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
   const auto stormStart = Clock::now();
   int checks = 0;
   for (int i = 1; i <= kResizes; ++i) {
-    const int width = 1 + next(1150);
-    const int height = 1 + next(900);
+    int width = 1 + next(1150);
+    int height = 1 + next(900);
+    if (i % kCheckEvery == 0) {
+      const auto& extreme =
+          extremes[static_cast<std::size_t>(i / kCheckEvery - 1) % std::size(extremes)];
+      width = extreme.width;
+      height = extreme.height;
+    }
     if (i % 2 == 0) {
       XMoveResizeWindow(x(), window, next(40), next(40), static_cast<unsigned>(width),
                         static_cast<unsigned>(height));
@@ -107,8 +120,12 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
       SCOPED_TRACE("resize " + std::to_string(i) + " to " + std::to_string(width) + "x" +
                    std::to_string(height));
       XSync(x(), False);
-      // The size the window has now (a window manager may have adjusted it).
-      ASSERT_TRUE(BecomesBlack(window));
+      // At the size asked for; under a window manager at whatever size it granted.
+      if (storm.windowManager) {
+        ASSERT_TRUE(BecomesBlack(window));
+      } else {
+        ASSERT_TRUE(BecomesBlack(window, width, height));
+      }
       ++checks;
     }
     ASSERT_TRUE(program_->Running()) << "after resize " << i << "; " << State();
@@ -121,10 +138,11 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
     XIconifyWindow(x(), window, DefaultScreen(x()));
     XSync(x(), False);
     ASSERT_TRUE(Reaches(window, kIconicState, false)) << "minimising";
-    // Minimised, it goes on: nothing is shown and the frame counter, which counts shown frames,
-    // falls silent, but the loop keeps turning (Present answers DXGI_STATUS_OCCLUDED and the
+    // Minimised, it goes on: the loop keeps turning (Present answers DXGI_STATUS_OCCLUDED and the
     // program draws the next frame at once). A loop that never waits uses the processor all the
-    // time, so its processor time keeps growing; a stalled or blocked one would not.
+    // time, so its processor time keeps growing; a stalled or blocked one would not. Nothing is
+    // shown meanwhile, so the frame counter, which counts shown frames, falls silent: at most the
+    // line of frames shown before the minimise reached the program.
     const auto iconic = Clock::now();
     fps_->Poll();
     const std::size_t linesBefore = fps_->lines().size();
@@ -134,8 +152,10 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
     RELIABILITY_FIGURE(
         "%s device, %s: minimised for %.2f s, %.2f s of processor time in it, "
         "%zu fps lines meanwhile",
-        device.name, storm.name, std::chrono::duration<double>(Clock::now() - iconic).count(),
-        kBusyWhileMinimised, fps_->lines().size() - linesBefore);
+        device.name, storm.name, std::chrono::duration<double>(Clock::now() - iconic).count(), used,
+        fps_->lines().size() - linesBefore);
+    EXPECT_LE(fps_->lines().size() - linesBefore, 1u)
+        << "frames were shown while minimised: " << fps_->ValuesSince(iconic);
 
     // Restoring: a map request, which the window manager answers by showing it again.
     XMapWindow(x(), window);
