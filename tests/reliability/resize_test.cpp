@@ -19,9 +19,12 @@ constexpr int kResizes = 200;
 constexpr int kCheckEvery = 25;
 constexpr int kIconicState = 3;  // WM_STATE values (ICCCM 4.1.3.1)
 constexpr int kNormalState = 1;
-// Processor time the program must use while minimised: a loop that never waits, for longer than
-// the frame counter's period of one second.
-constexpr double kBusyWhileMinimised = 1.5;
+// How long it stays minimised: longer than the frame counter's period of one second. And the
+// processor time it must use meanwhile: a loop that never waits takes a core whenever it gets one
+// (all of it when idle, a share on two busy cores), a blocked or stalled one next to none.
+constexpr auto kMinimisedFor = std::chrono::milliseconds(1500);
+constexpr double kBusyWhileMinimised = 0.3;
+constexpr Seconds kMinimisedBound{20};
 
 struct StormCase {
   const char* name;
@@ -55,21 +58,25 @@ class ResizeStorm : public ProgramTest,
            << kPictureBound.count() << " s; " << State();
   }
 
-  // Polls until the program has used `seconds` more of processor time, while it keeps running.
-  ::testing::AssertionResult ProcessorTimeGrows(double seconds, double* used) {
+  // Polls until `duration` has passed since `since` and the program has used `seconds` more of
+  // processor time, while it keeps running.
+  ::testing::AssertionResult StaysBusy(Clock::time_point since, Clock::duration duration,
+                                       double seconds, double* used) {
     const auto first = ReadProcessFigures(program_->pid());
     if (!first) return ::testing::AssertionFailure() << "no /proc figures; " << State();
-    const auto deadline = e2e::After(kPictureBound);
+    const auto deadline = e2e::After(kMinimisedBound);
     while (program_->Running() && Clock::now() < deadline) {
       if (const auto now = ReadProcessFigures(program_->pid()); now) {
         *used = now->cpuSeconds - first->cpuSeconds;
-        if (*used >= seconds) return ::testing::AssertionSuccess();
+        if (*used >= seconds && Clock::now() - since >= duration) {
+          return ::testing::AssertionSuccess();
+        }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return ::testing::AssertionFailure()
-           << "used " << used << " s of processor time, not " << seconds << ", within "
-           << kPictureBound.count() << " s; " << State();
+           << "used " << *used << " s of processor time, not " << seconds << ", within "
+           << kMinimisedBound.count() << " s; " << State();
   }
 };
 
@@ -147,7 +154,7 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
     fps_->Poll();
     const std::size_t linesBefore = fps_->lines().size();
     double used = 0;
-    ASSERT_TRUE(ProcessorTimeGrows(kBusyWhileMinimised, &used)) << "while minimised";
+    ASSERT_TRUE(StaysBusy(iconic, kMinimisedFor, kBusyWhileMinimised, &used)) << "while minimised";
     fps_->Poll();
     RELIABILITY_FIGURE(
         "%s device, %s: minimised for %.2f s, %.2f s of processor time in it, "

@@ -15,7 +15,8 @@ namespace {
 
 // Memcheck runs the program twenty to fifty times slower; these bound each step, they do not pace
 // it.
-constexpr Seconds kValgrindWindowBound{60};
+// Start-up alone takes 11 s on an idle machine and 40 s on two cores shared with other cases.
+constexpr Seconds kValgrindWindowBound{90};
 constexpr Seconds kValgrindPictureBound{30};
 constexpr Seconds kValgrindExitBound{30};
 // Frames to see before closing: the loop has run a good many times by then.
