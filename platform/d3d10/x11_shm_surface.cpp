@@ -212,10 +212,11 @@ class X11ShmSurface final : public WindowSurface {
   }
 
   void WaitUntilFree(Image& image) {
+    if (!image.pending) return;
     const auto deadline = std::chrono::steady_clock::now() + kCompletionBound;
-    while (image.pending) {
-      // Reads whatever the server has sent, without blocking; errors go to the handler.
-      while (image.pending && XPending(display_) > 0) {
+    for (;;) {
+      // First what has been read from the connection already, which costs no system call.
+      while (image.pending && XEventsQueued(display_, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == completionEvent_) {
@@ -225,16 +226,18 @@ class X11ShmSurface final : public WindowSurface {
           }
         }
       }
-      if (!image.pending) break;
+      if (!image.pending) return;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         ReportOnce("d3d10 stand-in: the X server did not report a finished frame in time");
         image.pending = false;
-        break;
+        return;
       }
+      // Then wait for the server to send more, and read it; errors go to the handler.
       pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
       poll(&connection, 1, static_cast<int>(left.count()) + 1);
+      XEventsQueued(display_, QueuedAfterReading);
     }
   }
 
