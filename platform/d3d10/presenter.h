@@ -15,7 +15,9 @@ class Presenter {
   virtual ~Presenter() = default;
 
   // Sets every texel of the back buffer to the colour (red, green, blue, alpha; each clamped to
-  // [0, 1]). No viewport or scissor applies. Must not allocate or wait.
+  // [0, 1]). No viewport or scissor applies. Must not allocate or wait. The device has already
+  // clamped the colour and, for a view in an sRGB format, encoded it: the values are the texels'
+  // own, to be stored as they are (rounded to 8 bits).
   virtual void Clear(const FLOAT rgba[4]) = 0;
 
   // Shows the back buffer in the window's client area, stretched to the client size when the two
@@ -32,7 +34,8 @@ class Presenter {
 // Each factory returns S_OK and the presenter, or a failure code (DXGI_ERROR_UNSUPPORTED when the
 // device cannot be had here) and leaves `presenter` empty. `desc` has been validated already and
 // `desc.OutputWindow` is a live window.
-HRESULT CreateOpenGLPresenter(const DXGI_SWAP_CHAIN_DESC& desc, std::unique_ptr<Presenter>* presenter);
+HRESULT CreateOpenGLPresenter(const DXGI_SWAP_CHAIN_DESC& desc,
+                              std::unique_ptr<Presenter>* presenter);
 HRESULT CreateCpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc, std::unique_ptr<Presenter>* presenter);
 
 }  // namespace standin::d3d10
