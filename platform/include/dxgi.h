@@ -4,13 +4,17 @@
 
 #include <windows.h>
 
+// Enumerations here are int-sized and hold any int, as with the platform's compilers: a program
+// may pass a value that no enumerator names, and the stand-in then checks it (an enumeration
+// without a fixed type could not hold it at all in C++).
+
 // Results (winerror.h, DXGI facility).
 #define DXGI_STATUS_OCCLUDED (static_cast<HRESULT>(0x087A0001u))
 #define DXGI_ERROR_INVALID_CALL (static_cast<HRESULT>(0x887A0001u))
 #define DXGI_ERROR_NOT_FOUND (static_cast<HRESULT>(0x887A0002u))
 #define DXGI_ERROR_UNSUPPORTED (static_cast<HRESULT>(0x887A0004u))
 
-typedef enum DXGI_FORMAT {
+typedef enum DXGI_FORMAT : int {
   DXGI_FORMAT_UNKNOWN = 0,
   DXGI_FORMAT_R16G16B16A16_FLOAT = 10,
   DXGI_FORMAT_R10G10B10A2_UNORM = 24,
@@ -21,20 +25,20 @@ typedef enum DXGI_FORMAT {
   DXGI_FORMAT_B8G8R8A8_UNORM = 87,
 } DXGI_FORMAT;
 
-typedef enum DXGI_MODE_SCANLINE_ORDER {
+typedef enum DXGI_MODE_SCANLINE_ORDER : int {
   DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED = 0,
   DXGI_MODE_SCANLINE_ORDER_PROGRESSIVE = 1,
   DXGI_MODE_SCANLINE_ORDER_UPPER_FIELD_FIRST = 2,
   DXGI_MODE_SCANLINE_ORDER_LOWER_FIELD_FIRST = 3,
 } DXGI_MODE_SCANLINE_ORDER;
 
-typedef enum DXGI_MODE_SCALING {
+typedef enum DXGI_MODE_SCALING : int {
   DXGI_MODE_SCALING_UNSPECIFIED = 0,
   DXGI_MODE_SCALING_CENTERED = 1,
   DXGI_MODE_SCALING_STRETCHED = 2,
 } DXGI_MODE_SCALING;
 
-typedef enum DXGI_SWAP_EFFECT {
+typedef enum DXGI_SWAP_EFFECT : int {
   DXGI_SWAP_EFFECT_DISCARD = 0,
   DXGI_SWAP_EFFECT_SEQUENTIAL = 1,
 } DXGI_SWAP_EFFECT;
