@@ -49,7 +49,8 @@ class CpuPresenter final : public Presenter {
         back_(PrivateRect()),
         refreshPeriod_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(1.0 / refreshHz))),
-        start_(std::chrono::steady_clock::now()) {
+        start_(std::chrono::steady_clock::now()),
+        description_(std::string("reference (CPU, ") + surface_->Name() + ")") {
     FillPixels(back_, 0);
     if (surface_->FramesOutliveWindow() && ClientSizeIsBufferSize()) TakeNextFrame(back_);
   }
@@ -74,6 +75,8 @@ class CpuPresenter final : public Presenter {
   void Read(void* texels) override {
     PixelsToTexels(back_, layout_, format_, static_cast<std::byte*>(texels));
   }
+
+  const char* Describe() const override { return description_.c_str(); }
 
  private:
   PixelRect PrivateRect() const { return PixelRect{private_.get(), width_, width_, height_}; }
@@ -147,6 +150,7 @@ class CpuPresenter final : public Presenter {
   Stretcher stretcher_;
   std::chrono::steady_clock::duration refreshPeriod_;
   std::chrono::steady_clock::time_point start_;
+  std::string description_;
 };
 
 int RefreshRateOf(SDL_Window* window) {

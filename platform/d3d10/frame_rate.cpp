@@ -12,6 +12,10 @@ FrameRate::FrameRate() {
   since_ = std::chrono::steady_clock::now();
 }
 
+void FrameRate::ReportDevice(const char* description) const {
+  if (enabled_) std::fprintf(stderr, "device: %s\n", description);
+}
+
 void FrameRate::CountFrame() {
   if (!enabled_) return;
   ++frames_;

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "../internal/sdl_window.h"
 #include "opengl_functions.h"
@@ -196,6 +197,7 @@ class OpenGLPresenter final : public Presenter {
       SDL_SetError("OpenGL renderer \"%s\" has no framebuffer objects (GL 3.0)", renderer);
       return DXGI_ERROR_UNSUPPORTED;
     }
+    description_ = std::string("hardware (OpenGL, ") + renderer + ")";
 
     // Mesa's software GLX and some drivers offer no swap control; they do not wait anyway.
     SDL_GL_SetSwapInterval(0);
@@ -241,6 +243,8 @@ class OpenGLPresenter final : public Presenter {
     }
     Swap();
   }
+
+  const char* Describe() const override { return description_.c_str(); }
 
   void Read(void* texels) override {
     const Target target = CurrentTarget();
@@ -446,6 +450,7 @@ class OpenGLPresenter final : public Presenter {
   GLfloat colour_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   Where holder_ = Where::kNowhere;
   bool windowStale_ = false;
+  std::string description_;
 };
 
 }  // namespace

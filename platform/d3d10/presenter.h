@@ -29,6 +29,10 @@ class Presenter {
   // Copies the back buffer into `texels`: Height rows of Width texels, 4 bytes each, in the
   // buffer's format. For reading back through the API; not on the frame path.
   virtual void Read(void* texels) = 0;
+
+  // The device and the way it reaches the screen, in a few words, for the report that
+  // STANDIN_FPS=1 turns on (e.g. "reference (CPU, MIT-SHM)"). Lives as long as the presenter.
+  virtual const char* Describe() const = 0;
 };
 
 // Each factory returns S_OK and the presenter, or a failure code (DXGI_ERROR_UNSUPPORTED when the

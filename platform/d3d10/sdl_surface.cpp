@@ -17,6 +17,7 @@ class SdlSurface final : public WindowSurface {
   SdlSurface(SDL_Window* window, const PixelLayout& layout) : window_(window), layout_(layout) {}
 
   PixelLayout Layout() const override { return layout_; }
+  const char* Name() const override { return "SDL window surface"; }
 
   // The window surface is freed with the window, so the back buffer never lives in it.
   bool FramesOutliveWindow() const override { return false; }

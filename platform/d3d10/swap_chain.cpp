@@ -18,6 +18,7 @@ SwapChain::SwapChain(Device* device, Texture2D* backBuffer, const DXGI_SWAP_CHAI
     : device_(device), backBuffer_(backBuffer), desc_(desc) {
   device_->AddRef();
   backBuffer_->Hold();
+  frameRate_.ReportDevice(backBuffer_->BackBufferPresenter()->Describe());
 }
 
 SwapChain::~SwapChain() {

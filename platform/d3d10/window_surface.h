@@ -14,6 +14,9 @@ class WindowSurface {
   // The layout of the surface's pixels.
   virtual PixelLayout Layout() const = 0;
 
+  // How the frames reach the window, in a word or two: "MIT-SHM", "SDL window surface".
+  virtual const char* Name() const = 0;
+
   // Whether a frame's memory belongs to the surface (not to the window), so that it stays valid
   // after the window is destroyed and may hold the back buffer itself between presents.
   virtual bool FramesOutliveWindow() const = 0;

@@ -107,6 +107,7 @@ class X11ShmSurface final : public WindowSurface {
   }
 
   PixelLayout Layout() const override { return layout_; }
+  const char* Name() const override { return "MIT-SHM"; }
 
   bool FramesOutliveWindow() const override { return true; }
 

@@ -128,7 +128,18 @@ struct DeviceCase {
   const char* name;
   std::vector<std::string> serverArguments;
   Variables variables;
+  const char* device;  // how the stand-in's report (STANDIN_FPS=1) names the device that runs
 };
+
+// The device that the stand-in reports on its "device: " line, or "" when there is none.
+std::string ReportedDevice(const std::string& output) {
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("device: ", 0) == 0) return line.substr(8);
+  }
+  return "";
+}
 
 class NativeDevices : public NativeProgram, public ::testing::WithParamInterface<DeviceCase> {};
 
@@ -157,6 +168,11 @@ TEST_P(NativeDevices, ShowsBlackWindowPresentsAndClosesWithZero) {
   EXPECT_TRUE(ReportsFrames(program_->Output())) << "no \"fps: N\" line with N > 0; its output:\n"
                                                  << program_->Output();
 
+  const std::string device = ReportedDevice(program_->Output());
+  EXPECT_EQ(device.rfind(GetParam().device, 0), 0u)
+      << "expected a device named \"" << GetParam().device << "...\", the report says \"" << device
+      << "\"";
+
   // The device came up on the first or the second try, so no error box was shown.
   EXPECT_TRUE(FindByTitle(x_->get(), "Error").empty());
   EXPECT_EQ(program_->Output().find("Error"), std::string::npos) << program_->Output();
@@ -170,11 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
     , NativeDevices,
     ::testing::Values(
         // Xvfb's GLX offers only llvmpipe, which the hardware device refuses: reference device.
-        DeviceCase{"DefaultServer", {}, {}},
+        DeviceCase{"DefaultServer", {}, {}, "reference (CPU, MIT-SHM)"},
         // No OpenGL at all: the hardware device fails for want of GLX; reference device.
-        DeviceCase{"ServerWithoutGlx", {"-extension", "GLX"}, {}},
+        DeviceCase{"ServerWithoutGlx", {"-extension", "GLX"}, {}, "reference (CPU, MIT-SHM)"},
         // The stand-in's setting admits llvmpipe: the OpenGL device.
-        DeviceCase{"SoftwareOpenGl", {}, {{"STANDIN_ALLOW_SOFTWARE_RENDERER", "1"}}}),
+        DeviceCase{
+            "SoftwareOpenGl", {}, {{"STANDIN_ALLOW_SOFTWARE_RENDERER", "1"}}, "hardware (OpenGL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every way a user or the system asks the program to stop ends it as a close does, with 0.
