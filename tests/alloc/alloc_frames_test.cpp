@@ -83,6 +83,10 @@ struct Device {
 
 // Xlib's event queue pool: one entry for each event that ever waited at the same time as others.
 constexpr long kXlibQueueBound = 8;
+// Events that are not the frames' own may come in while counting (the server telling SDL's
+// connection of a property or focus change as the test finds the window); each costs libxcb the
+// same two blocks. A handful, not one per frame.
+constexpr long kStrayEventBlocks = 2 * 8;
 
 class FrameLoop : public ::testing::TestWithParam<Device> {};
 
@@ -144,7 +148,8 @@ TEST_P(FrameLoop, AllocatesNothingOverFiveThousandFrames) {
       << "the program, the stand-in or SDL allocated over " << kFrames << " frames on the "
       << device.name << " device; the first allocations were made here:\n"
       << report.stacks;
-  EXPECT_LE(report.Number("xcb_allocations"), device.xcbPerFrame * kFrames) << report.stacks;
+  EXPECT_LE(report.Number("xcb_allocations"), device.xcbPerFrame * kFrames + kStrayEventBlocks)
+      << report.stacks;
   EXPECT_LE(report.Number("xlib_queue_allocations"), kXlibQueueBound) << report.stacks;
   if (device.driverHeldToZero) {
     EXPECT_EQ(report.Number("in_frame_call_allocations"), 0) << report.stacks;

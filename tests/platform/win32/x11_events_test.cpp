@@ -375,6 +375,9 @@ TEST_P(Input, ArrivesAsItsMessages) {
   for (const ExpectedMessage& m : GetParam().messages) wanted += m.message == last ? 1 : 0;
   ASSERT_TRUE(PumpUntil([&] { return CountRecorded(last) >= wanted; }))
       << "no " << MessageName(last) << "; recorded " << Recorded().size() << " messages";
+  // An expose may come at any moment: other tests map and unmap windows on the same server and
+  // uncover ours. Painting is not what these cases are about.
+  std::erase_if(Recorded(), [](const RecordedMessage& m) { return m.message == WM_PAINT; });
   EXPECT_TRUE(MatchesSequence(GetParam().messages, window_));
 }
 
