@@ -14,12 +14,29 @@ RECT MakeRect(int x, int y, int width, int height) {
   return RECT{x, y, x + width, y + height};
 }
 
+// Maps the SDL window if it is not mapped yet: SDL cannot minimise or maximise an unmapped one.
+void ShowSdlWindowOnce(Window& window) {
+  if (window.sdlWindow == nullptr || window.sdlShown) return;
+  SDL_ShowWindow(window.sdlWindow);
+  window.sdlShown = true;
+}
+
+// Tells a hidden window that it is about to be shown (WM_SHOWWINDOW), as minimising, restoring and
+// maximising do. The window again, or nullptr when its procedure destroyed it meanwhile;
+// `showing` says whether it was hidden.
+Window* AnnounceShowing(HWND handle, bool* showing) {
+  Window* window = LookUpWindow(handle);
+  *showing = window != nullptr && !window->visible;
+  if (!*showing) return window;
+  SendToWindow(handle, WM_SHOWWINDOW, TRUE, 0);
+  return LookUpWindow(handle);
+}
+
 // Makes the SDL window match the cached placement, sending SDL only what differs from what it has.
 void ApplyToSdl(Window& window) {
   if (window.sdlWindow == nullptr) return;
-  if (window.visible && !window.sdlShown) {
-    SDL_ShowWindow(window.sdlWindow);
-    window.sdlShown = true;
+  if (window.visible) {
+    ShowSdlWindowOnce(window);
   } else if (!window.visible && window.sdlShown) {
     SDL_HideWindow(window.sdlWindow);
     window.sdlShown = false;
@@ -56,22 +73,14 @@ void Minimize(HWND handle, bool activate, bool callSdl) {
   }
   // The platform takes the focus from a window it minimises, before anything else.
   if (FocusWindow() == handle) SetFocusWindow(nullptr);
-  window = LookUpWindow(handle);
+  bool showing = false;
+  window = AnnounceShowing(handle, &showing);
   if (window == nullptr) return;
-  const bool showing = !window->visible;
-  if (showing) {
-    SendToWindow(handle, WM_SHOWWINDOW, TRUE, 0);
-    window = LookUpWindow(handle);
-    if (window == nullptr) return;
-  }
   if (!window->maximized) window->restoredRect = window->rect;
   window->iconic = true;
   window->paintPending = false;
   if (callSdl && window->sdlWindow != nullptr) {
-    if (!window->sdlShown) {
-      SDL_ShowWindow(window->sdlWindow);
-      window->sdlShown = true;
-    }
+    ShowSdlWindowOnce(*window);
     SDL_MinimizeWindow(window->sdlWindow);
   }
   UINT flags = kSwpStateChanged | kSwpFrameChanged | kSwpNoZOrder;
@@ -82,14 +91,9 @@ void Minimize(HWND handle, bool activate, bool callSdl) {
 
 // Brings a minimised or maximised window back to its restored placement.
 void Restore(HWND handle, bool callSdl) {
-  Window* window = LookUpWindow(handle);
+  bool showing = false;
+  Window* window = AnnounceShowing(handle, &showing);
   if (window == nullptr) return;
-  const bool showing = !window->visible;
-  if (showing) {
-    SendToWindow(handle, WM_SHOWWINDOW, TRUE, 0);
-    window = LookUpWindow(handle);
-    if (window == nullptr) return;
-  }
   const bool stateChanges = window->iconic || window->maximized;
   // Restoring a window that was maximised before it was minimised gives back the restored
   // placement here, not the maximised one: SDL has no "restore to maximised".
@@ -112,14 +116,9 @@ void Restore(HWND handle, bool callSdl) {
 }
 
 void Maximize(HWND handle, bool callSdl) {
-  Window* window = LookUpWindow(handle);
+  bool showing = false;
+  Window* window = AnnounceShowing(handle, &showing);
   if (window == nullptr) return;
-  const bool showing = !window->visible;
-  if (showing) {
-    SendToWindow(handle, WM_SHOWWINDOW, TRUE, 0);
-    window = LookUpWindow(handle);
-    if (window == nullptr) return;
-  }
   if (!window->maximized || window->iconic) {
     if (!window->iconic) window->restoredRect = window->rect;
     const RECT from = window->iconic ? window->restoredRect : window->rect;
@@ -128,10 +127,7 @@ void Maximize(HWND handle, bool callSdl) {
     // The size comes from the window manager, which reports it as a resize; until then (or for
     // good, without a window manager) the window keeps its size.
     if (callSdl && window->sdlWindow != nullptr) {
-      if (!window->sdlShown) {
-        SDL_ShowWindow(window->sdlWindow);
-        window->sdlShown = true;
-      }
+      ShowSdlWindowOnce(*window);
       SDL_MaximizeWindow(window->sdlWindow);
     }
     UINT flags = kSwpStateChanged | kSwpFrameChanged | kSwpNoZOrder;
