@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "program_fixture.h"
+#include "window_checks.h"
 
 namespace reliability {
 namespace {
@@ -167,6 +168,59 @@ INSTANTIATE_TEST_SUITE_P(
         OddStart{"AddressSpace1500MbOpenGl", &kOpenGlDevice, {}, "ulimit -v 1536000"},
         OddStart{"AddressSpace2400MbOpenGl", &kOpenGlDevice, {}, "ulimit -v 2457600"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A $DISPLAY that names the second of two screens: the window is on that screen, not the first;
+// it is black with its class, the largest size it can be pushed to is that screen's (smaller
+// than the first), and a close request ends it with 0.
+
+class SecondScreen : public ProgramTest, public ::testing::WithParamInterface<Device> {};
+
+TEST_P(SecondScreen, HoldsTheWindow) {
+  constexpr int kWidth = 900;
+  constexpr int kHeight = 700;
+  ASSERT_NO_FATAL_FAILURE(StartServer(
+      {"-screen", "1", std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"}));
+  const std::string named = server_->display() + ".1";
+  const e2e::XConnection second(named.c_str());
+  ASSERT_TRUE(second.ok()) << "cannot connect to " << named;
+  Variables variables = GetParam().variables;
+  variables.emplace("DISPLAY", named);
+  ASSERT_NO_FATAL_FAILURE(StartProgram(variables));
+
+  const Window window = e2e::WaitForWindow(second.get(), kTitle, kWindowBound, *program_);
+  ASSERT_NE(window, None) << State();
+  EXPECT_TRUE(e2e::FindByTitle(x(), kTitle).empty()) << "a window on the first screen too";
+  ASSERT_TRUE(e2e::BecomesBlack(second.get(), window, 640, 480, kPictureBound)) << State();
+  const auto info = e2e::Describe(second.get(), window);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->resName, "BRELM");
+  EXPECT_EQ(info->resClass, "BRELM");
+
+  // Made huge from outside, it is held to its own screen's size, not to the first screen's.
+  ASSERT_TRUE(e2e::Resize(second.get(), window, 4000, 4000));
+  std::optional<e2e::WindowInfo> held;
+  const auto deadline = e2e::After(kPictureBound);
+  do {
+    held = e2e::Describe(second.get(), window);
+    ASSERT_TRUE(held.has_value()) << "the window is gone; " << State();
+    if (held->width <= kWidth && held->height <= kHeight) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (Clock::now() < deadline);
+  EXPECT_LE(held->width, kWidth);
+  EXPECT_LE(held->height, kHeight);
+
+  const auto start = Clock::now();
+  ASSERT_TRUE(e2e::SendCloseRequest(second.get(), window));
+  const auto status =
+      program_->WaitUntil(start + std::chrono::duration_cast<Clock::duration>(kExitBound));
+  ASSERT_TRUE(status.has_value()) << "still running " << kExitBound.count() << " s later; "
+                                  << State();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe() << "; " << Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(, SecondScreen, ::testing::Values(kReferenceDevice, kOpenGlDevice),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Another X client takes the window away while frames are presented. Destroyed (XDestroyWindow):

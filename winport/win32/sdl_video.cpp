@@ -96,6 +96,12 @@ bool EnsureSdlVideo() {
   // for experiments.
   const char* driver = SessionVideoDriver();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // A $DISPLAY that names a screen other than the first (":0.1") puts the program's windows on
+  // that screen. SDL 2.26 places a window on the first display whose bounds hold its centre, and
+  // with XRandR it lists every screen's outputs, screen 0's first, all starting at 0,0: screen 0
+  // always wins. Without XRandR it knows the named screen alone, whole.
+  if (witness != nullptr && DefaultScreen(witness) != 0)
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   HandleX11WindowErrors();
   if (std::strcmp(driver, "x11") == 0) HandleCrashOnLostServer();
   // SDL 2.26 answers the close of the last window with SDL_QUIT as well as the window's close
