@@ -291,10 +291,6 @@ struct HugeSize {
   const Device* device;
   std::vector<std::string> serverArguments;
   int size;  // width and height asked for
-  // Whether the peak of resident memory is bounded: not for the OpenGL device, whose software
-  // swap (Mesa's) makes an image of the drawable's size, read from the server, before the window
-  // is pushed back (1 GB at 16384, made resident under the sanitizers).
-  bool peakBounded;
 };
 void PrintTo(const HugeSize& huge, std::ostream* out) {
   *out << huge.name;
@@ -350,24 +346,23 @@ TEST_P(ResizedFromOutside, IsHeldToTheScreen) {
   const auto figures = ReadProcessFigures(program_->pid());
   ASSERT_TRUE(figures.has_value());
   RELIABILITY_FIGURE("%s: at most %ld kB resident", huge.name, figures->peakResidentKb);
-  if (huge.peakBounded) {
-    EXPECT_LT(figures->peakResidentKb, kPeakResidentBoundKb);
-  }
+  EXPECT_LT(figures->peakResidentKb, kPeakResidentBoundKb);
 
   const Ending ending = CloseAndWait(window);
   EXPECT_TRUE(EndedWithZero(ending));
 }
 
-// The OpenGL device only at 16384: at 32767 Mesa's software swap, which takes the drawable's size
-// from the server at each swap, sees the huge size before the push back and aborts inside libxcb
-// (its image of 32767x32767 pixels overflows a request's length).
+// The OpenGL device draws into a child window whose size only it sets: Mesa's software swap,
+// which takes the drawable's size from the server at each swap, never sees the huge size (with
+// the window itself, it made an image of it, and at 32767 aborted inside libxcb).
 INSTANTIATE_TEST_SUITE_P(
     , ResizedFromOutside,
-    ::testing::Values(
-        HugeSize{"MitShm16384", &kReferenceDevice, {}, 16384, true},
-        HugeSize{"MitShm32767", &kReferenceDevice, {}, 32767, true},
-        HugeSize{"SdlSurface32767", &kReferenceDevice, {"-extension", "MIT-SHM"}, 32767, true},
-        HugeSize{"OpenGl16384", &kOpenGlDevice, {}, 16384, false}),
+    ::testing::Values(HugeSize{"MitShm16384", &kReferenceDevice, {}, 16384},
+                      HugeSize{"MitShm32767", &kReferenceDevice, {}, 32767},
+                      HugeSize{
+                          "SdlSurface32767", &kReferenceDevice, {"-extension", "MIT-SHM"}, 32767},
+                      HugeSize{"OpenGl16384", &kOpenGlDevice, {}, 16384},
+                      HugeSize{"OpenGl32767", &kOpenGlDevice, {}, 32767}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

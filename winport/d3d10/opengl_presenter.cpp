@@ -35,6 +35,7 @@
 #include "../internal/sdl_window.h"
 #include "egl_renderer.h"
 #include "formats.h"
+#include "gl_drawable.h"
 #include "gl_lookup.h"
 #include "opengl_functions.h"
 #include "presenter.h"
@@ -138,6 +139,7 @@ class OpenGLPresenter final : public Presenter {
   // Initialise keeps SDL's GLX state alive so that the context can still be deleted (SDL drops
   // that state with the last OpenGL window, after which SDL_GL_DeleteContext does nothing).
   ~OpenGLPresenter() override {
+    drawable_.reset();  // released from the context first
     if (context_ != nullptr) SDL_GL_DeleteContext(context_);
     if (holdsLibrary_) SDL_GL_UnloadLibrary();
   }
@@ -199,17 +201,23 @@ class OpenGLPresenter final : public Presenter {
     }
     description_ = std::string("hardware (OpenGL, ") + renderer + ")";
 
+    RECT client;
+    if (!GetClientRect(window_, &client)) {
+      SDL_SetError("the window is gone");
+      return DXGI_ERROR_UNSUPPORTED;
+    }
+    drawable_ = MakeGlDrawable(window_, sdlWindow_, context_, client.right - client.left,
+                               client.bottom - client.top);
+    if (drawable_ == nullptr) return DXGI_ERROR_UNSUPPORTED;
+    // Making the context current gave GL the drawable's size of this moment.
+    glWidth_ = client.right - client.left;
+    glHeight_ = client.bottom - client.top;
+
     // Mesa's software GLX and some drivers offer no swap control; they do not wait anyway.
-    SDL_GL_SetSwapInterval(0);
+    drawable_->SetSwapInterval(0);
     swapInterval_ = 0;
     gl_.glDisable(GL_DITHER);  // a clear must give every texel exactly the clear colour
     InspectWindowFramebuffer();
-    // Making the context current gave GL the window's size of this moment.
-    RECT client;
-    if (GetClientRect(window_, &client)) {
-      glWidth_ = client.right - client.left;
-      glHeight_ = client.bottom - client.top;
-    }
     return S_OK;
   }
 
@@ -233,7 +241,7 @@ class OpenGLPresenter final : public Presenter {
     if (target.where == Where::kNowhere || !MakeCurrent()) return;
     const int interval = static_cast<int>(std::min(syncInterval, 4u));
     if (interval != swapInterval_) {
-      SDL_GL_SetSwapInterval(interval);  // best effort: not every driver can wait for the blank
+      drawable_->SetSwapInterval(interval);
       swapInterval_ = interval;
     }
     UseWindowFramebuffer(target);
@@ -293,22 +301,20 @@ class OpenGLPresenter final : public Presenter {
     GLint height;
   };
 
-  // Where the back buffer belongs now, from the client size the Win32 side keeps.
-  Target CurrentTarget() const {
+  // Where the back buffer belongs now, from the client size the Win32 side keeps, which the
+  // drawable follows.
+  Target CurrentTarget() {
     RECT client;
     if (!GetClientRect(window_, &client)) return {Where::kNowhere, 0, 0};
     const GLint width = client.right - client.left;
     const GLint height = client.bottom - client.top;
+    drawable_->Follow(width, height);
     const bool fits = windowCanHold_ && width == width_ && height == height_;
     return {fits ? Where::kWindow : Where::kOffscreen, width, height};
   }
 
-  // Another presenter's context may be current (one per swap chain, all on this thread). Making
-  // a context current costs SDL an XSync, so it is done only when it is not current already.
-  bool MakeCurrent() {
-    if (SDL_GL_GetCurrentContext() == context_) return true;
-    return SDL_GL_MakeCurrent(sdlWindow_, context_) == 0;
-  }
+  // Another presenter's context may be current (one per swap chain, all on this thread).
+  bool MakeCurrent() { return drawable_->MakeCurrent(context_); }
 
   // Called before each use of the window's framebuffer, while the context is current.
   //
@@ -331,7 +337,7 @@ class OpenGLPresenter final : public Presenter {
 
   // After a swap the window's back buffer is undefined, as GL has it.
   void Swap() {
-    SDL_GL_SwapWindow(sdlWindow_);
+    drawable_->Swap();
     glSizeFresh_ = true;
     if (holder_ == Where::kWindow) windowStale_ = true;
   }
@@ -432,6 +438,7 @@ class OpenGLPresenter final : public Presenter {
 
   bool holdsLibrary_ = false;
   SDL_GLContext context_ = nullptr;
+  std::unique_ptr<GlDrawable> drawable_;
   OpenGLFunctions gl_;
   bool windowCanHold_ = false;
   bool windowHasAlpha_ = false;

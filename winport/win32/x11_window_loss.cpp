@@ -67,6 +67,15 @@ void WatchX11Window(SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+void WatchX11Child(unsigned long child) {
+  const std::size_t at = watchedCount.load();
+  if (at >= kCapacity) return;
+  // No SDL window of its own: its DestroyNotify, were one ever selected, names none.
+  watched[at].sdlId = 0;
+  watched[at].window.store(child);
+  watchedCount.store(at + 1);
+}
+
 Uint32 X11WindowDestroyed(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return 0;
   const XEvent& event = message->msg.x11.event;

@@ -1,0 +1,174 @@
+#include "gl_drawable.h"
+
+#include <SDL_syswm.h>
+
+#include <algorithm>
+
+#include "../internal/sdl_window.h"
+#include "gl_lookup.h"
+
+// Last: Xlib's macros (None, Bool, Status...) must not meet Windows headers. Types only; GLX is
+// reached through SDL_GL_GetProcAddress like the rest of GL.
+#include <GL/glx.h>
+
+namespace winport::d3d10 {
+namespace {
+
+class SdlWindowDrawable final : public GlDrawable {
+ public:
+  explicit SdlWindowDrawable(SDL_Window* window) : window_(window) {}
+
+  // Making a context current costs SDL an XSync, so it is done only when it is not current.
+  bool MakeCurrent(SDL_GLContext context) override {
+    if (SDL_GL_GetCurrentContext() == context) return true;
+    return SDL_GL_MakeCurrent(window_, context) == 0;
+  }
+  void Follow(int, int) override {}
+  void Swap() override { SDL_GL_SwapWindow(window_); }
+  void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+
+ private:
+  SDL_Window* const window_;
+};
+
+struct GlxFunctions {
+  decltype(&glXMakeCurrent) makeCurrent = nullptr;
+  decltype(&glXSwapBuffers) swapBuffers = nullptr;
+  decltype(&glXGetCurrentContext) getCurrentContext = nullptr;
+  decltype(&glXGetCurrentDrawable) getCurrentDrawable = nullptr;
+  PFNGLXSWAPINTERVALEXTPROC swapIntervalExt = nullptr;
+  PFNGLXSWAPINTERVALMESAPROC swapIntervalMesa = nullptr;
+
+  bool Load() {
+    makeCurrent = LookUp<decltype(makeCurrent)>("glXMakeCurrent");
+    swapBuffers = LookUp<decltype(swapBuffers)>("glXSwapBuffers");
+    getCurrentContext = LookUp<decltype(getCurrentContext)>("glXGetCurrentContext");
+    getCurrentDrawable = LookUp<decltype(getCurrentDrawable)>("glXGetCurrentDrawable");
+    swapIntervalExt = LookUp<PFNGLXSWAPINTERVALEXTPROC>("glXSwapIntervalEXT");
+    swapIntervalMesa = LookUp<PFNGLXSWAPINTERVALMESAPROC>("glXSwapIntervalMESA");
+    return makeCurrent != nullptr && swapBuffers != nullptr && getCurrentContext != nullptr &&
+           getCurrentDrawable != nullptr;
+  }
+};
+
+class X11ChildDrawable final : public GlDrawable {
+ public:
+  X11ChildDrawable(HWND window, Display* display, ::Window child, const GlxFunctions& glx,
+                   int width, int height)
+      : window_(window),
+        display_(display),
+        child_(child),
+        glx_(glx),
+        width_(width),
+        height_(height) {}
+
+  X11ChildDrawable(const X11ChildDrawable&) = delete;
+  X11ChildDrawable& operator=(const X11ChildDrawable&) = delete;
+
+  // With the window gone, the child went with its parent (and SDL may have closed the display).
+  ~X11ChildDrawable() override {
+    if (!IsWindow(window_)) return;
+    if (glx_.getCurrentDrawable() == child_) glx_.makeCurrent(display_, 0, nullptr);
+    XDestroyWindow(display_, child_);
+    XFlush(display_);
+  }
+
+  // SDL keeps its own record of the current context and window, which this leaves behind: SDL
+  // then believes the context current on the program's window, and only ever releases it.
+  bool MakeCurrent(SDL_GLContext context) override {
+    const auto glxContext = static_cast<GLXContext>(context);
+    if (glx_.getCurrentContext() == glxContext && glx_.getCurrentDrawable() == child_) return true;
+    return glx_.makeCurrent(display_, child_, glxContext) == True;
+  }
+
+  // No round trip: GL asks the server for the size after the request is on its way, on the
+  // same connection, so it sees the new size.
+  void Follow(int width, int height) override {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == width_ && height == height_) return;
+    XResizeWindow(display_, child_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    width_ = width;
+    height_ = height;
+  }
+
+  void Swap() override { glx_.swapBuffers(display_, child_); }
+
+  // The EXT function names the drawable; SDL's would name the program's window instead.
+  void SetSwapInterval(int interval) override {
+    if (glx_.swapIntervalExt != nullptr) {
+      glx_.swapIntervalExt(display_, child_, interval);
+    } else if (glx_.swapIntervalMesa != nullptr) {
+      glx_.swapIntervalMesa(static_cast<unsigned>(interval));
+    }
+  }
+
+ private:
+  const HWND window_;
+  Display* const display_;
+  const ::Window child_;
+  const GlxFunctions glx_;
+  int width_;
+  int height_;
+};
+
+std::unique_ptr<GlDrawable> MakeX11ChildDrawable(HWND window, const SDL_SysWMinfo& info,
+                                                 SDL_GLContext context, int width, int height) {
+  GlxFunctions glx;
+  if (!glx.Load()) {
+    SDL_SetError("the OpenGL library has no GLX");
+    return nullptr;
+  }
+  Display* display = info.info.x11.display;
+  const ::Window parent = info.info.x11.window;
+  // The child shows what the context draws, so it has the visual SDL chose for the context's
+  // window, and that window's colormap (which a 16-bit DirectColor visual needs corrected).
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, parent, &attributes) == 0) {
+    SDL_SetError("the window's X11 attributes cannot be read");
+    return nullptr;
+  }
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  XSetWindowAttributes set = {};
+  // No background: the server never paints the child over a frame.
+  set.background_pixmap = 0;
+  set.border_pixel = 0;
+  set.colormap = attributes.colormap;
+  // Selecting no events, the child passes the pointer and keys it receives on to the program's
+  // window, which has selected them.
+  const ::Window child =
+      XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, attributes.depth, InputOutput,
+                    attributes.visual, CWBackPixmap | CWBorderPixel | CWColormap, &set);
+  if (child == 0) {
+    SDL_SetError("no child window for OpenGL");
+    return nullptr;
+  }
+  win32::WatchX11Child(child);
+  XMapWindow(display, child);
+  auto drawable = std::make_unique<X11ChildDrawable>(window, display, child, glx, width, height);
+  if (!drawable->MakeCurrent(context)) {
+    SDL_SetError("the OpenGL context cannot be made current on its child window");
+    return nullptr;
+  }
+  return drawable;
+}
+
+}  // namespace
+
+std::unique_ptr<GlDrawable> MakeGlDrawable(HWND window, SDL_Window* sdlWindow,
+                                           SDL_GLContext context, int width, int height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const bool onX11 =
+      SDL_GetWindowWMInfo(sdlWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+  const auto getCurrentContext = LookUp<decltype(&glXGetCurrentContext)>("glXGetCurrentContext");
+  // SDL can make EGL contexts on X11 too, when asked; those stay on the window.
+  const bool glx = getCurrentContext != nullptr &&
+                   getCurrentContext() == static_cast<GLXContext>(context) && context != nullptr;
+  if (onX11 && glx) return MakeX11ChildDrawable(window, info, context, width, height);
+  return std::make_unique<SdlWindowDrawable>(sdlWindow);
+}
+
+}  // namespace winport::d3d10
