@@ -3,7 +3,7 @@
 // It stands in front of the C library's allocator (malloc, calloc, realloc, the aligned forms) and
 // of operator new, so that every heap allocation of every thread passes through it, and in front of
 // the calls a presenter makes exactly once per frame (XShmPutImage for the CPU device,
-// SDL_GL_SwapWindow for the OpenGL device, and two more that a presenter might use), so that it
+// glXSwapBuffers for the OpenGL device, and two more that a presenter might use), so that it
 // knows the frame number. Once ALLOC_COUNTER_WARMUP frames have been presented (default 200) it
 // counts the allocations made over the next ALLOC_COUNTER_FRAMES frames (default 5000), then writes
 // the file named by ALLOC_COUNTER_REPORT (written elsewhere and renamed, so it appears whole):
@@ -14,7 +14,7 @@
 //   bytes 0
 //   frees 0
 //   in_frame_call_allocations 0    inside the per-frame call, on its thread (the presenting
-//                                  library's own: Mesa's, inside SDL_GL_SwapWindow)
+//                                  library's own: Mesa's, inside glXSwapBuffers)
 //   gl_driver_allocations 0        elsewhere, with the OpenGL driver on the stack
 //   xcb_allocations 0              elsewhere, made by libxcb itself (see below)
 //   xlib_queue_allocations 0       elsewhere, Xlib growing its event queue's pool of entries
@@ -506,12 +506,29 @@ extern "C" int XShmPutImage(_XDisplay* display, unsigned long drawable, _XGC* gc
   return result;
 }
 
+// The real glXSwapBuffers as GL's own lookup answers it, for a presenter that finds it so (below).
+using GlxSwapBuffers = void (*)(_XDisplay*, unsigned long);
+std::atomic<GlxSwapBuffers> lookedUpGlxSwapBuffers{nullptr};
+
 extern "C" void glXSwapBuffers(_XDisplay* display, unsigned long drawable) {
-  using Function = void (*)(_XDisplay*, unsigned long);
-  static std::atomic<Function> next{nullptr};
+  static std::atomic<GlxSwapBuffers> next{nullptr};
   Frame("glXSwapBuffers");
-  Next(next, "glXSwapBuffers")(display, drawable);
+  GlxSwapBuffers real = lookedUpGlxSwapBuffers.load();
+  if (real == nullptr) real = Next(next, "glXSwapBuffers");
+  real(display, drawable);
   FrameDone();
+}
+
+// A presenter that takes GL's functions from SDL gets them from the library SDL loaded on its own
+// (not into the global scope), past any symbol put in front of it: glXSwapBuffers is handed out
+// as the counted one above, which calls what SDL found.
+extern "C" void* SDL_GL_GetProcAddress(const char* name) {
+  using Function = void* (*)(const char*);
+  static std::atomic<Function> next{nullptr};
+  void* found = Next(next, "SDL_GL_GetProcAddress")(name);
+  if (found == nullptr || std::strcmp(name, "glXSwapBuffers") != 0) return found;
+  lookedUpGlxSwapBuffers.store(reinterpret_cast<GlxSwapBuffers>(found));
+  return reinterpret_cast<void*>(&glXSwapBuffers);
 }
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Device{"OpenGL",
                {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}, {"vblank_mode", "0"}},
-               "SDL_GL_SwapWindow",
+               "glXSwapBuffers",
                0.0,
                false}),
     [](const auto& info) {
