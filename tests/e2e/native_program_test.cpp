@@ -197,10 +197,24 @@ INSTANTIATE_TEST_SUITE_P(, NativeEnding,
                                            EndingCase{"Sigint", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The devices, for the cases where the keys pass through what the device draws into (the OpenGL
+// device's own child window) on their way to the window.
+struct NamedDevice {
+  const char* name;
+  Variables variables;
+};
+void PrintTo(const NamedDevice& device, std::ostream* out) {
+  *out << device.name;
+}
+const NamedDevice kReferenceDevice = {"Reference", {}};
+const NamedDevice kOpenGlDevice = {"OpenGl", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}};
+
 // Alt+F4 closes the window without a window manager to bind it: winport's DefWindowProcA takes it.
-TEST_F(NativeProgram, AltF4EndsWithZero) {
+class NativeAltF4 : public NativeProgram, public ::testing::WithParamInterface<NamedDevice> {};
+
+TEST_P(NativeAltF4, EndsWithZero) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
   ASSERT_TRUE(BecomesBlack(window, 640, 480));
@@ -208,14 +222,26 @@ TEST_F(NativeProgram, AltF4EndsWithZero) {
   ExpectCleanExit();
 }
 
+INSTANTIATE_TEST_SUITE_P(, NativeAltF4, ::testing::Values(kReferenceDevice, kOpenGlDevice),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Alt+Enter: the window covers the screen, black to its edges (the 640x480 frames stretched), and
 // the next Alt+Enter gives back its place and size. A close request or a signal while full screen
 // ends the program as ever, with 0.
-class NativeFullScreen : public NativeProgram, public ::testing::WithParamInterface<EndingCase> {};
+struct FullScreenCase {
+  EndingCase ending;
+  NamedDevice device;
+};
+void PrintTo(const FullScreenCase& full, std::ostream* out) {
+  *out << full.ending.name;
+}
+
+class NativeFullScreen : public NativeProgram,
+                         public ::testing::WithParamInterface<FullScreenCase> {};
 
 TEST_P(NativeFullScreen, AltEnterCoversTheScreenAndGivesTheWindowBack) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().device.variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
   ASSERT_TRUE(BecomesBlack(window, 640, 480));
@@ -245,19 +271,21 @@ TEST_P(NativeFullScreen, AltEnterCoversTheScreenAndGivesTheWindowBack) {
   }
 
   ASSERT_TRUE(program_->Running()) << program_->Output();
-  if (GetParam().signal == 0) {
+  if (GetParam().ending.signal == 0) {
     ASSERT_TRUE(SendCloseRequest(x_->get(), window));
   } else {
-    program_->Signal(GetParam().signal);
+    program_->Signal(GetParam().ending.signal);
   }
   ExpectCleanExit();
 }
 
 INSTANTIATE_TEST_SUITE_P(, NativeFullScreen,
-                         ::testing::Values(EndingCase{"CloseRequest", 0},
-                                           EndingCase{"Sigterm", SIGTERM},
-                                           EndingCase{"Sigint", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(FullScreenCase{{"CloseRequest", 0}, kReferenceDevice},
+                                           FullScreenCase{{"Sigterm", SIGTERM}, kReferenceDevice},
+                                           FullScreenCase{{"Sigint", SIGINT}, kReferenceDevice},
+                                           FullScreenCase{{"CloseRequestOpenGl", 0},
+                                                          kOpenGlDevice}),
+                         [](const auto& info) { return std::string(info.param.ending.name); });
 
 // A setting of winport given a value it cannot use: the program runs as if it were unset, and says
 // so on standard error, naming the variable (under the name it was given) and what it takes.

@@ -21,6 +21,8 @@ constexpr XWindow kNoXWindow = 0;
 #undef True
 #undef False
 
+#include <d3d10.h>
+#include <dxgi.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -421,6 +423,72 @@ TEST_P(Input, ArrivesAsItsMessages) {
 
 const LPARAM kAt10x20 = MAKELPARAM(10, 20);
 const LPARAM kKeyUpBits = static_cast<LPARAM>(static_cast<LONG>(0xC0000001u));
+
+// The OpenGL device draws into a window of its own inside the program's (see gl_drawable.h): the
+// pointer and the keys still reach the program's window, at the same client coordinates.
+TEST_F(X11Events, InputPassesThroughTheOpenGlDevice) {
+  // Before the window: only a window made while an OpenGL device could run can have one.
+  struct SoftwareRendererAllowed {
+    SoftwareRendererAllowed() { setenv("WINPORT_ALLOW_SOFTWARE_RENDERER", "1", 1); }
+    ~SoftwareRendererAllowed() { unsetenv("WINPORT_ALLOW_SOFTWARE_RENDERER"); }
+  } allowed;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  DXGI_SWAP_CHAIN_DESC desc = {};
+  desc.BufferDesc.Width = 300;
+  desc.BufferDesc.Height = 200;
+  desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 1;
+  desc.OutputWindow = window_;
+  desc.Windowed = TRUE;
+  IDXGISwapChain* swapChain = nullptr;
+  ID3D10Device* device = nullptr;
+  const HRESULT created =
+      D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0,
+                                    D3D10_SDK_VERSION, &desc, &swapChain, &device);
+  ASSERT_EQ(created, S_OK) << "no OpenGL device on this server";
+  ASSERT_EQ(swapChain->Present(0, 0), S_OK);
+  XWindow root = 0;
+  XWindow parent = 0;
+  XWindow* children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(x_.get(), xwindow_, &root, &parent, &children, &count));
+  if (children != nullptr) XFree(children);
+  EXPECT_EQ(count, 1u) << "the device draws into the window itself: nothing here is tested";
+
+  XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 0, 0, CurrentTime);
+  XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 50 + 10, 60 + 20, CurrentTime);
+  XRaiseWindow(x_.get(), xwindow_);
+  XSetInputFocus(x_.get(), xwindow_, RevertToParent, CurrentTime);
+  XSync(x_.get(), 0);
+  const auto presentUntil = [&](UINT message) {
+    return PumpUntil([&] {
+      swapChain->Present(0, 0);
+      return CountRecorded(message) > 0;
+    });
+  };
+  ASSERT_TRUE(presentUntil(WM_MOUSEMOVE));
+  Recorded().clear();
+  XTestFakeButtonEvent(x_.get(), 1, 1, CurrentTime);
+  XTestFakeButtonEvent(x_.get(), 1, 0, CurrentTime);
+  XTestFakeKeyEvent(x_.get(), KeyCode(x_.get(), XK_a), 1, CurrentTime);
+  XTestFakeKeyEvent(x_.get(), KeyCode(x_.get(), XK_a), 0, CurrentTime);
+  XFlush(x_.get());
+  ASSERT_TRUE(presentUntil(WM_KEYUP)) << "recorded " << Recorded().size() << " messages";
+  std::erase_if(Recorded(), [](const RecordedMessage& m) {
+    return m.message == WM_PAINT || m.message == WM_MOUSEMOVE;
+  });
+  const std::vector<ExpectedMessage> expected = {
+      {WM_LBUTTONDOWN, kWParam | kLParam, MK_LBUTTON, kAt10x20},
+      {WM_LBUTTONUP, kWParam | kLParam, 0, kAt10x20},
+      {WM_KEYDOWN, kWParam, 'A'},
+      {WM_CHAR, kWParam, 'a'},
+      {WM_KEYUP, kWParam, 'A'}};
+  EXPECT_TRUE(MatchesSequence(expected, window_));
+  swapChain->Release();
+  device->Release();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     , Input,
