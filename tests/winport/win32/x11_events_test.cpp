@@ -34,6 +34,7 @@ constexpr XWindow kNoXWindow = 0;
 #include <thread>
 #include <vector>
 
+#include "../d3d10/d3d10_test_support.h"
 #include "message_recorder.h"
 
 namespace win32_test {
@@ -433,15 +434,7 @@ TEST_F(X11Events, InputPassesThroughTheOpenGlDevice) {
     ~SoftwareRendererAllowed() { unsetenv("WINPORT_ALLOW_SOFTWARE_RENDERER"); }
   } allowed;
   ASSERT_NO_FATAL_FAILURE(Open());
-  DXGI_SWAP_CHAIN_DESC desc = {};
-  desc.BufferDesc.Width = 300;
-  desc.BufferDesc.Height = 200;
-  desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-  desc.BufferCount = 1;
-  desc.OutputWindow = window_;
-  desc.Windowed = TRUE;
+  DXGI_SWAP_CHAIN_DESC desc = d3d10_test::ProgramDesc(window_);
   IDXGISwapChain* swapChain = nullptr;
   ID3D10Device* device = nullptr;
   const HRESULT created =
