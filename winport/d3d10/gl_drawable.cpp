@@ -39,13 +39,23 @@ struct GlxFunctions {
   PFNGLXSWAPINTERVALEXTPROC swapIntervalExt = nullptr;
   PFNGLXSWAPINTERVALMESAPROC swapIntervalMesa = nullptr;
 
-  bool Load() {
+  // GLX hands out an entry point for any name it knows, whether the screen offers the extension
+  // or not: the swap controls are taken only where the screen lists them.
+  bool Load(Display* display, int screen) {
     makeCurrent = LookUp<decltype(makeCurrent)>("glXMakeCurrent");
     swapBuffers = LookUp<decltype(swapBuffers)>("glXSwapBuffers");
     getCurrentContext = LookUp<decltype(getCurrentContext)>("glXGetCurrentContext");
     getCurrentDrawable = LookUp<decltype(getCurrentDrawable)>("glXGetCurrentDrawable");
-    swapIntervalExt = LookUp<PFNGLXSWAPINTERVALEXTPROC>("glXSwapIntervalEXT");
-    swapIntervalMesa = LookUp<PFNGLXSWAPINTERVALMESAPROC>("glXSwapIntervalMESA");
+    const auto queryExtensions =
+        LookUp<decltype(&glXQueryExtensionsString)>("glXQueryExtensionsString");
+    const char* extensions =
+        queryExtensions != nullptr ? queryExtensions(display, screen) : nullptr;
+    if (HasExtension(extensions, "GLX_EXT_swap_control")) {
+      swapIntervalExt = LookUp<PFNGLXSWAPINTERVALEXTPROC>("glXSwapIntervalEXT");
+    }
+    if (HasExtension(extensions, "GLX_MESA_swap_control")) {
+      swapIntervalMesa = LookUp<PFNGLXSWAPINTERVALMESAPROC>("glXSwapIntervalMESA");
+    }
     return makeCurrent != nullptr && swapBuffers != nullptr && getCurrentContext != nullptr &&
            getCurrentDrawable != nullptr;
   }
@@ -114,11 +124,6 @@ class X11ChildDrawable final : public GlDrawable {
 
 std::unique_ptr<GlDrawable> MakeX11ChildDrawable(HWND window, const SDL_SysWMinfo& info,
                                                  SDL_GLContext context, int width, int height) {
-  GlxFunctions glx;
-  if (!glx.Load()) {
-    SDL_SetError("the OpenGL library has no GLX");
-    return nullptr;
-  }
   Display* display = info.info.x11.display;
   const ::Window parent = info.info.x11.window;
   // The child shows what the context draws, so it has the visual SDL chose for the context's
@@ -126,6 +131,11 @@ std::unique_ptr<GlDrawable> MakeX11ChildDrawable(HWND window, const SDL_SysWMinf
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, parent, &attributes) == 0) {
     SDL_SetError("the window's X11 attributes cannot be read");
+    return nullptr;
+  }
+  GlxFunctions glx;
+  if (!glx.Load(display, XScreenNumberOfScreen(attributes.screen))) {
+    SDL_SetError("the OpenGL library has no GLX");
     return nullptr;
   }
   width = std::max(width, 1);

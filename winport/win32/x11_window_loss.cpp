@@ -11,10 +11,11 @@
 namespace winport::win32 {
 namespace {
 
-// The X11 windows of SDL windows, ever made in this process. A fixed array, since the error
-// handler may run inside any Xlib call and must not allocate; a program has a few windows, and
-// beyond this many the errors about the later ones go to Xlib's handler as before.
-constexpr std::size_t kCapacity = 64;
+// The X11 windows of SDL windows, and the OpenGL device's children of them, ever made in this
+// process. A fixed array, since the error handler may run inside any Xlib call and must not
+// allocate; a program has a few windows and a swap chain or a few on each, and beyond this many
+// the errors about the later ones go to Xlib's handler as before.
+constexpr std::size_t kCapacity = 1024;
 struct Watched {
   std::atomic<XID> window;
   Uint32 sdlId;
