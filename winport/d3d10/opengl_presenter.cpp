@@ -1,4 +1,5 @@
-// The hardware driver type's presenter: the back buffer lives in an OpenGL context on the window.
+// The hardware driver type's presenter: the back buffer lives in an OpenGL context on the window
+// (on X11, on a child window of it whose size only the device sets: gl_drawable.h).
 //
 // Setting: WINPORT_ALLOW_SOFTWARE_RENDERER=1 in the environment makes it accept a software OpenGL
 // renderer (Mesa's llvmpipe, softpipe, swrast; an indirect GLX context). Without it such a
