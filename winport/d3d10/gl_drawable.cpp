@@ -122,8 +122,9 @@ class X11ChildDrawable final : public GlDrawable {
   int height_;
 };
 
-std::unique_ptr<GlDrawable> MakeX11ChildDrawable(HWND window, const SDL_SysWMinfo& info,
-                                                 SDL_GLContext context, int width, int height) {
+std::unique_ptr<GlDrawable> MakeX11ChildDrawable(HWND window, SDL_Window* sdlWindow,
+                                                 const SDL_SysWMinfo& info, SDL_GLContext context,
+                                                 int width, int height) {
   Display* display = info.info.x11.display;
   const ::Window parent = info.info.x11.window;
   // The child shows what the context draws, so it has the visual SDL chose for the context's
@@ -145,17 +146,18 @@ std::unique_ptr<GlDrawable> MakeX11ChildDrawable(HWND window, const SDL_SysWMinf
   set.background_pixmap = 0;
   set.border_pixel = 0;
   set.colormap = attributes.colormap;
-  // Selecting no events, the child passes the pointer and keys it receives on to the program's
-  // window, which has selected them.
-  const ::Window child =
-      XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width),
-                    static_cast<unsigned>(height), 0, attributes.depth, InputOutput,
-                    attributes.visual, CWBackPixmap | CWBorderPixel | CWColormap, &set);
+  // Selecting no input, the child passes the pointer and keys on to the program's window, which
+  // has selected them. Exposures go to the child alone; the Win32 side makes them the window's.
+  set.event_mask = ExposureMask;
+  const ::Window child = XCreateWindow(
+      display, parent, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+      attributes.depth, InputOutput, attributes.visual,
+      CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &set);
   if (child == 0) {
     SDL_SetError("no child window for OpenGL");
     return nullptr;
   }
-  win32::WatchX11Child(child);
+  win32::WatchX11Child(sdlWindow, child);
   XMapWindow(display, child);
   auto drawable = std::make_unique<X11ChildDrawable>(window, display, child, glx, width, height);
   if (!drawable->MakeCurrent(context)) {
@@ -177,7 +179,7 @@ std::unique_ptr<GlDrawable> MakeGlDrawable(HWND window, SDL_Window* sdlWindow,
   // SDL can make EGL contexts on X11 too, when asked; those stay on the window.
   const bool glx = getCurrentContext != nullptr &&
                    getCurrentContext() == static_cast<GLXContext>(context) && context != nullptr;
-  if (onX11 && glx) return MakeX11ChildDrawable(window, info, context, width, height);
+  if (onX11 && glx) return MakeX11ChildDrawable(window, sdlWindow, info, context, width, height);
   return std::make_unique<SdlWindowDrawable>(sdlWindow);
 }
 

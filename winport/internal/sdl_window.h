@@ -14,9 +14,10 @@ namespace winport::win32 {
 // created, or destroyed since). The pointer is valid until the window is destroyed.
 SDL_Window* GetSdlWindow(HWND window);
 
-// An X11 window that the Direct3D side made inside a window's X11 window. When another client
-// destroys the window, the child goes with it, and errors about it mean no more than that: they
-// are passed over as the window's own are.
-void WatchX11Child(unsigned long child);
+// An X11 window that the Direct3D side made inside the SDL window's X11 window, selecting
+// Expose. Its exposures are the window's (WM_PAINT). When another client destroys the window, the
+// child goes with it, and errors about it mean no more than that: they are passed over as the
+// window's own are.
+void WatchX11Child(SDL_Window* window, unsigned long child);
 
 }  // namespace winport::win32

@@ -204,6 +204,8 @@ void TakeEvent(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
       if (const SdlWindow* window = SdlWindow::FromId(X11WindowDestroyed(event.syswm.msg))) {
         WindowSystemDestroyed(window->handle());
+      } else if (const SdlWindow* parent = SdlWindow::FromId(X11ChildExposed(event.syswm.msg))) {
+        WindowSystemExposed(parent->handle());
       }
       break;
     default:

@@ -3,6 +3,7 @@
 
 #include "sdl_window_system.h"
 #include "window_registry.h"
+#include "x11_window_loss.h"
 
 namespace winport::win32 {
 
@@ -12,6 +13,10 @@ SDL_Window* GetSdlWindow(HWND handle) {
   const auto* sdlWindow =
       window != nullptr ? dynamic_cast<const SdlWindow*>(window->system.get()) : nullptr;
   return sdlWindow != nullptr ? sdlWindow->sdl() : nullptr;
+}
+
+void WatchX11Child(SDL_Window* window, unsigned long child) {
+  WatchX11Child(SDL_GetWindowID(window), child);
 }
 
 }  // namespace winport::win32

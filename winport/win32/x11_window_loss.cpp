@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t kCapacity = 1024;
 struct Watched {
   std::atomic<XID> window;
-  Uint32 sdlId;
+  Uint32 sdlId;  // the SDL window's, or for a child its parent's
+  bool child;
 };
 std::array<Watched, kCapacity> watched = {};
 std::atomic<std::size_t> watchedCount = 0;
@@ -61,6 +62,7 @@ void WatchX11Window(SDL_Window* window) {
   const std::size_t at = watchedCount.load();
   if (at >= kCapacity) return;
   watched[at].sdlId = SDL_GetWindowID(window);
+  watched[at].child = false;
   watched[at].window.store(info.info.x11.window);
   watchedCount.store(at + 1);
   // SDL selects StructureNotify on its windows but passes DestroyNotify by; with this it hands
@@ -68,24 +70,40 @@ void WatchX11Window(SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void WatchX11Child(unsigned long child) {
+void WatchX11Child(Uint32 parent, unsigned long child) {
   const std::size_t at = watchedCount.load();
   if (at >= kCapacity) return;
-  // No SDL window of its own: its DestroyNotify, were one ever selected, names none.
-  watched[at].sdlId = 0;
+  watched[at].sdlId = parent;
+  watched[at].child = true;
   watched[at].window.store(child);
   watchedCount.store(at + 1);
 }
+
+namespace {
+
+// The SDL window id for the watched X11 window `window` (its parent's, for a child), else 0.
+Uint32 FindWatched(XID window, bool child) {
+  const std::size_t count = std::min(watchedCount.load(), kCapacity);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (watched[i].window.load() == window && watched[i].child == child) return watched[i].sdlId;
+  }
+  return 0;
+}
+
+}  // namespace
 
 Uint32 X11WindowDestroyed(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return 0;
   const XEvent& event = message->msg.x11.event;
   if (event.type != DestroyNotify) return 0;
-  const std::size_t count = std::min(watchedCount.load(), kCapacity);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (watched[i].window.load() == event.xdestroywindow.window) return watched[i].sdlId;
-  }
-  return 0;
+  return FindWatched(event.xdestroywindow.window, false);
+}
+
+Uint32 X11ChildExposed(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type != Expose) return 0;
+  return FindWatched(event.xexpose.window, true);
 }
 
 }  // namespace winport::win32

@@ -19,13 +19,17 @@ void HandleX11WindowErrors();
 // are passed over from now on, also after it is gone. Does nothing for a window not on X11.
 void WatchX11Window(SDL_Window* window);
 
-// Errors about a child X11 window that the Direct3D side made in a watched window are passed over
-// too (declared for that side in sdl_window.h).
-void WatchX11Child(unsigned long child);
+// A child X11 window that the Direct3D side made in the watched window of SDL window `parent`:
+// errors about it are passed over too, and its exposures are the parent's (X reports those of the
+// area a child covers to the child alone).
+void WatchX11Child(Uint32 parent, unsigned long child);
 
 // The SDL window id of the watched window whose X11 window the event says was destroyed, else 0.
 // The event is one of SDL_SYSWMEVENT, which WatchX11Window switches on. Our own SDL_DestroyWindow
 // brings a DestroyNotify too; by then SDL has let the id go (SDL_GetWindowFromID answers nullptr).
 Uint32 X11WindowDestroyed(const SDL_SysWMmsg* message);
+
+// The SDL window id of the window whose watched child the event says was exposed, else 0.
+Uint32 X11ChildExposed(const SDL_SysWMmsg* message);
 
 }  // namespace winport::win32

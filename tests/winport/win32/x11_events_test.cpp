@@ -426,7 +426,8 @@ const LPARAM kAt10x20 = MAKELPARAM(10, 20);
 const LPARAM kKeyUpBits = static_cast<LPARAM>(static_cast<LONG>(0xC0000001u));
 
 // The OpenGL device draws into a window of its own inside the program's (see gl_drawable.h): the
-// pointer and the keys still reach the program's window, at the same client coordinates.
+// pointer and the keys still reach the program's window, at the same client coordinates, and an
+// exposure of what it covers is the window's WM_PAINT.
 TEST_F(X11Events, InputPassesThroughTheOpenGlDevice) {
   // Before the window: only a window made while an OpenGL device could run can have one.
   struct SoftwareRendererAllowed {
@@ -479,6 +480,19 @@ TEST_F(X11Events, InputPassesThroughTheOpenGlDevice) {
       {WM_CHAR, kWParam, 'a'},
       {WM_KEYUP, kWParam, 'A'}};
   EXPECT_TRUE(MatchesSequence(expected, window_));
+
+  // Another window comes over it and goes: the uncovered part, the child's, is painted anew.
+  Recorded().clear();
+  XSetWindowAttributes over = {};
+  over.override_redirect = 1;
+  const XWindow cover =
+      XCreateWindow(x_.get(), DefaultRootWindow(x_.get()), 40, 50, 100, 100, 0, CopyFromParent,
+                    InputOutput, nullptr, CWOverrideRedirect, &over);
+  XMapRaised(x_.get(), cover);
+  XSync(x_.get(), 0);
+  XDestroyWindow(x_.get(), cover);
+  XFlush(x_.get());
+  EXPECT_TRUE(presentUntil(WM_PAINT)) << "no WM_PAINT after the window was uncovered";
   swapChain->Release();
   device->Release();
 }
