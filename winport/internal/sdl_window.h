@@ -19,5 +19,7 @@ SDL_Window* GetSdlWindow(HWND window);
 // child goes with it, and errors about it mean no more than that: they are passed over as the
 // window's own are.
 void WatchX11Child(SDL_Window* window, unsigned long child);
+// The child is destroyed, and the server has taken that (no error about it can come any more).
+void UnwatchX11Child(unsigned long child);
 
 }  // namespace winport::win32

@@ -11,11 +11,11 @@
 namespace winport::win32 {
 namespace {
 
-// The X11 windows of SDL windows, and the OpenGL device's children of them, ever made in this
-// process. A fixed array, since the error handler may run inside any Xlib call and must not
-// allocate; a program has a few windows and a swap chain or a few on each, and beyond this many
-// the errors about the later ones go to Xlib's handler as before.
-constexpr std::size_t kCapacity = 1024;
+// The X11 windows of SDL windows ever made in this process, and the OpenGL device's children of
+// them that are still there. A fixed array, since the error handler may run inside any Xlib call
+// and must not allocate; a program has a few windows, and beyond this many the errors about the
+// later ones go to Xlib's handler as before.
+constexpr std::size_t kCapacity = 256;
 struct Watched {
   std::atomic<XID> window;
   Uint32 sdlId;  // the SDL window's, or for a child its parent's
@@ -27,6 +27,7 @@ std::atomic<std::size_t> watchedCount = 0;
 XErrorHandler previousHandler = nullptr;
 
 bool IsWatched(XID window) {
+  if (window == 0) return false;  // a free entry's
   const std::size_t count = std::min(watchedCount.load(), kCapacity);
   for (std::size_t i = 0; i < count; ++i) {
     if (watched[i].window.load() == window) return true;
@@ -70,13 +71,24 @@ void WatchX11Window(SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+// Children come and go with swap chains, so their entries are used again once free (0). Entries
+// are written on the thread that runs the windows alone; the error handler only reads them.
 void WatchX11Child(Uint32 parent, unsigned long child) {
-  const std::size_t at = watchedCount.load();
+  std::size_t at = 0;
+  const std::size_t count = std::min(watchedCount.load(), kCapacity);
+  while (at < count && watched[at].window.load() != 0) ++at;
   if (at >= kCapacity) return;
   watched[at].sdlId = parent;
   watched[at].child = true;
   watched[at].window.store(child);
-  watchedCount.store(at + 1);
+  if (at == count) watchedCount.store(at + 1);
+}
+
+void UnwatchX11Child(unsigned long child) {
+  const std::size_t count = std::min(watchedCount.load(), kCapacity);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (watched[i].child && watched[i].window.load() == child) watched[i].window.store(0);
+  }
 }
 
 namespace {

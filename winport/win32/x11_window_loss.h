@@ -23,6 +23,8 @@ void WatchX11Window(SDL_Window* window);
 // errors about it are passed over too, and its exposures are the parent's (X reports those of the
 // area a child covers to the child alone).
 void WatchX11Child(Uint32 parent, unsigned long child);
+// Frees the child's entry; declared for the Direct3D side in sdl_window.h.
+void UnwatchX11Child(unsigned long child);
 
 // The SDL window id of the watched window whose X11 window the event says was destroyed, else 0.
 // The event is one of SDL_SYSWMEVENT, which WatchX11Window switches on. Our own SDL_DestroyWindow

@@ -81,6 +81,57 @@ TEST_P(ScreenTest, FillsTheClientAreaAtEverySize) {
   }
 }
 
+// Two swap chains on one window: the window shows the frame of whichever presented last, also
+// after one of them has made new buffers (ResizeBuffers).
+TEST_P(ScreenTest, ShowsTheSwapChainThatPresentedLast) {
+  e2e::XConnection x;
+  ASSERT_TRUE(x.ok()) << "no connection to the X server";
+  constexpr const char* kTitle = "Direct3D 10 two swap chains test";
+  TestWindow window(320, 240, WS_OVERLAPPEDWINDOW | WS_VISIBLE, kTitle);
+  const std::optional<::Window> xWindow =
+      e2e::WaitForViewable(x.get(), kTitle, e2e::After(e2e::Seconds(5)));
+  ASSERT_TRUE(xWindow) << "the window did not appear on the X server";
+  const TestWindow::Size size = window.ClientSize();
+
+  Pipeline first;
+  first.Create(GetParam(), ProgramDesc(window.get()));
+  Pipeline second;
+  second.Create(GetParam(), ProgramDesc(window.get()));
+  if (HasFatalFailure()) return;
+  const FLOAT red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  const FLOAT green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  first.device->ClearRenderTargetView(first.view.get(), red);
+  second.device->ClearRenderTargetView(second.view.get(), green);
+
+  const auto shows = [&](Pipeline& pipeline, std::uint32_t rgb) {
+    const auto seen = PresentUntilShown(x.get(), *xWindow, pipeline.swapChain.get(), rgb,
+                                        size.width, size.height);
+    EXPECT_TRUE(seen && seen->others == 0) << e2e::DescribeColours(seen);
+  };
+  {
+    SCOPED_TRACE("the first, then the second, then the first again");
+    shows(first, 0xff0000);
+    shows(second, 0x00ff00);
+    shows(first, 0xff0000);
+  }
+
+  // New buffers for the first: nothing may hold the old one.
+  first.device->OMSetRenderTargets(0, nullptr, nullptr);
+  first.view.Reset();
+  first.backBuffer.Reset();
+  ASSERT_EQ(first.swapChain->ResizeBuffers(1, 0, 0, DXGI_FORMAT_UNKNOWN, 0), S_OK);
+  ASSERT_EQ(first.swapChain->GetBuffer(0, IID_ID3D10Texture2D, first.backBuffer.PutVoid()), S_OK);
+  ASSERT_EQ(first.device->CreateRenderTargetView(first.backBuffer.get(), nullptr, first.view.Put()),
+            S_OK);
+  const FLOAT blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  first.device->ClearRenderTargetView(first.view.get(), blue);
+  {
+    SCOPED_TRACE("after the first's ResizeBuffers: the first, then the second");
+    shows(first, 0x0000ff);
+    shows(second, 0x00ff00);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ScreenTest, testing::ValuesIn(TestedDriverTypes()),
                          DriverTypeName);
 
