@@ -247,28 +247,8 @@ TEST_P(NativeFullScreen, AltEnterCoversTheScreenAndGivesTheWindowBack) {
   ASSERT_TRUE(BecomesBlack(window, 640, 480));
   const auto windowed = Describe(x_->get(), window);
   ASSERT_TRUE(windowed.has_value());
-  const ScreenSize screen = ScreenOf(x_->get());
-
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round == 0 ? "first full screen" : "full screen again");
-    ASSERT_TRUE(PressChord(x_->get(), window, {XK_Alt_L, XK_Return}));
-    auto placed =
-        WaitForPlacement(x_->get(), window, 0, 0, screen.width, screen.height, kPlacementBound);
-    ASSERT_TRUE(placed && placed->x == 0 && placed->y == 0 && placed->width == screen.width &&
-                placed->height == screen.height)
-        << "the window did not cover the " << screen.width << "x" << screen.height << " screen";
-    EXPECT_TRUE(BecomesBlack(window, screen.width, screen.height));
-    if (round == 1) break;
-
-    ASSERT_TRUE(PressChord(x_->get(), window, {XK_Alt_L, XK_Return}));
-    placed = WaitForPlacement(x_->get(), window, windowed->x, windowed->y, windowed->width,
-                              windowed->height, kPlacementBound);
-    ASSERT_TRUE(placed && placed->x == windowed->x && placed->y == windowed->y &&
-                placed->width == windowed->width && placed->height == windowed->height)
-        << "the window did not come back to " << windowed->width << "x" << windowed->height
-        << " at " << windowed->x << "," << windowed->y;
-    EXPECT_TRUE(BecomesBlack(window, windowed->width, windowed->height));
-  }
+  ASSERT_NO_FATAL_FAILURE(SwitchesFullScreenAndBack(x_->get(), window, *windowed, true,
+                                                    kPlacementBound, kPictureBound));
 
   ASSERT_TRUE(program_->Running()) << program_->Output();
   if (GetParam().ending.signal == 0) {

@@ -1,5 +1,6 @@
 #include "window_checks.h"
 
+#include <X11/keysym.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -60,6 +61,33 @@ std::optional<WindowInfo> WaitForPlacement(Display* display, Window window, int 
       return info;
     if (Clock::now() >= deadline) return info;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void SwitchesFullScreenAndBack(Display* display, Window window, const WindowInfo& windowed,
+                               bool blackWhenBack, Seconds placementBound, Seconds pictureBound) {
+  const ScreenSize screen = ScreenOf(display);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first full screen" : "full screen again");
+    ASSERT_TRUE(PressChord(display, window, {XK_Alt_L, XK_Return}));
+    auto placed =
+        WaitForPlacement(display, window, 0, 0, screen.width, screen.height, placementBound);
+    ASSERT_TRUE(placed && placed->x == 0 && placed->y == 0 && placed->width == screen.width &&
+                placed->height == screen.height)
+        << "the window did not cover the " << screen.width << "x" << screen.height << " screen";
+    EXPECT_TRUE(BecomesBlack(display, window, screen.width, screen.height, pictureBound));
+    if (round == 1) break;
+
+    ASSERT_TRUE(PressChord(display, window, {XK_Alt_L, XK_Return}));
+    placed = WaitForPlacement(display, window, windowed.x, windowed.y, windowed.width,
+                              windowed.height, placementBound);
+    ASSERT_TRUE(placed && placed->x == windowed.x && placed->y == windowed.y &&
+                placed->width == windowed.width && placed->height == windowed.height)
+        << "the window did not come back to " << windowed.width << "x" << windowed.height << " at "
+        << windowed.x << "," << windowed.y;
+    if (blackWhenBack) {
+      EXPECT_TRUE(BecomesBlack(display, window, windowed.width, windowed.height, pictureBound));
+    }
   }
 }
 

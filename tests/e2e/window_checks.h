@@ -29,6 +29,12 @@ Window WaitForWindow(Display* display, const char* title, Seconds bound, ChildPr
 std::optional<WindowInfo> WaitForPlacement(Display* display, Window window, int x, int y, int width,
                                            int height, Seconds bound);
 
+// DXGI's Alt+Enter, pressed on the window three times: it covers the screen from 0,0, black to its
+// edges; it comes back to the place and size of `windowed` (black there too when
+// `blackWhenBack`); it covers the screen again. Fails the test (fatally on a wrong placement).
+void SwitchesFullScreenAndBack(Display* display, Window window, const WindowInfo& windowed,
+                               bool blackWhenBack, Seconds placementBound, Seconds pictureBound);
+
 // Whether winport's frame-rate report (WINPORT_FPS=1) has a line "fps: N" with N > 0.
 bool ReportsFrames(const std::string& output);
 // Whether Wine's frame-rate trace (WINEDEBUG=+fps) has reported presenting at a rate above zero:

@@ -175,17 +175,6 @@ TEST_F(WindowsProgram, ReadmeOneLinerBuildsASelfContainedProgram) {
   ExpectBlackFramesAndCleanClose();
 }
 
-bool AllBlack(Display* display, Window window, int width, int height) {
-  const auto deadline = After(kPictureBound);
-  for (;;) {
-    const auto check = CheckColour(display, window, 0x000000);
-    if (check && check->others == 0 && check->width == width && check->height == height)
-      return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 // Under Wine, with no window manager, Alt+F4 ends the program with 0: Windows' DefWindowProc
 // turns it into the close command, and that into WM_CLOSE.
 TEST_F(WindowsProgram, AltF4EndsWithZero) {
@@ -215,27 +204,8 @@ TEST_F(WindowsProgram, AltEnterCoversTheScreenAndGivesTheWindowBack) {
   }
   const auto windowed = Describe(x_->get(), window);
   ASSERT_TRUE(windowed.has_value());
-  const ScreenSize screen = ScreenOf(x_->get());
-
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round == 0 ? "first full screen" : "full screen again");
-    ASSERT_TRUE(PressChord(x_->get(), window, {XK_Alt_L, XK_Return}));
-    auto placed =
-        WaitForPlacement(x_->get(), window, 0, 0, screen.width, screen.height, kPlacementBound);
-    ASSERT_TRUE(placed && placed->x == 0 && placed->y == 0 && placed->width == screen.width &&
-                placed->height == screen.height)
-        << "the window did not cover the " << screen.width << "x" << screen.height << " screen";
-    EXPECT_TRUE(AllBlack(x_->get(), window, screen.width, screen.height));
-    if (round == 1) break;
-
-    ASSERT_TRUE(PressChord(x_->get(), window, {XK_Alt_L, XK_Return}));
-    placed = WaitForPlacement(x_->get(), window, windowed->x, windowed->y, windowed->width,
-                              windowed->height, kPlacementBound);
-    ASSERT_TRUE(placed && placed->x == windowed->x && placed->y == windowed->y &&
-                placed->width == windowed->width && placed->height == windowed->height)
-        << "the window did not come back to " << windowed->width << "x" << windowed->height
-        << " at " << windowed->x << "," << windowed->y;
-  }
+  ASSERT_NO_FATAL_FAILURE(SwitchesFullScreenAndBack(x_->get(), window, *windowed, false,
+                                                    kPlacementBound, kPictureBound));
 
   ASSERT_TRUE(program_->Running()) << program_->Output();
   ASSERT_TRUE(SendCloseRequest(x_->get(), window));
