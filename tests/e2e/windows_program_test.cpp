@@ -93,6 +93,18 @@ class WindowsProgram : public ::testing::Test {
     return e2e::WaitForWindow(x_->get(), title, kWindowBound, *program_);
   }
 
+  // The program's window (started with +fps), once Wine reports frames presented into it or the
+  // picture bound has passed: keys pressed before the loop runs would reach no one.
+  Window WaitForPresentingWindow() {
+    const Window window = WaitForWindow(kTitle);
+    const auto deadline = After(kPictureBound);
+    while (window != None && !WineReportsFrames(program_->Output()) && program_->Running() &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return window;
+  }
+
   ExitStatus WaitForExit() { return e2e::WaitForExit(*program_, kExitBound); }
 
   // The program started with +fps shows its window, presents black frames into it, and a close
@@ -180,12 +192,8 @@ TEST_F(WindowsProgram, ReadmeOneLinerBuildsASelfContainedProgram) {
 TEST_F(WindowsProgram, AltF4EndsWithZero) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   ASSERT_NO_FATAL_FAILURE(StartProgram("-all,+fps"));
-  const Window window = WaitForWindow(kTitle);
+  const Window window = WaitForPresentingWindow();
   ASSERT_NE(window, None);
-  const auto deadline = After(kPictureBound);
-  while (!WineReportsFrames(program_->Output()) && program_->Running() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
   ASSERT_TRUE(PressChord(x_->get(), window, {XK_Alt_L, XK_F4}));
   const ExitStatus status = WaitForExit();
   EXPECT_TRUE(status.exited && status.code == 0) << status.Describe() << "\n" << program_->Output();
@@ -196,12 +204,8 @@ TEST_F(WindowsProgram, AltF4EndsWithZero) {
 TEST_F(WindowsProgram, AltEnterCoversTheScreenAndGivesTheWindowBack) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   ASSERT_NO_FATAL_FAILURE(StartProgram("-all,+fps"));
-  const Window window = WaitForWindow(kTitle);
+  const Window window = WaitForPresentingWindow();
   ASSERT_NE(window, None);
-  const auto deadline = After(kPictureBound);
-  while (!WineReportsFrames(program_->Output()) && program_->Running() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
   const auto windowed = Describe(x_->get(), window);
   ASSERT_TRUE(windowed.has_value());
   ASSERT_NO_FATAL_FAILURE(SwitchesFullScreenAndBack(x_->get(), window, *windowed, false,
