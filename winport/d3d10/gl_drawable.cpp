@@ -152,7 +152,10 @@ std::shared_ptr<X11Child> ChildFor(HWND window, SDL_Window* sdlWindow, Display* 
                                    ::Window parent, const XWindowAttributes& attributes, int width,
                                    int height) {
   const Uint32 id = SDL_GetWindowID(sdlWindow);
-  if (std::shared_ptr<X11Child> child = childOf[id].lock()) return child;
+  if (const auto found = childOf.find(id); found != childOf.end()) {
+    if (std::shared_ptr<X11Child> child = found->second.lock()) return child;
+  }
+  // Windows since gone, or left without an OpenGL swap chain.
   std::erase_if(childOf, [](const auto& entry) { return entry.second.expired(); });
 
   width = std::max(width, 1);

@@ -24,6 +24,15 @@ struct Watched {
 std::array<Watched, kCapacity> watched = {};
 std::atomic<std::size_t> watchedCount = 0;
 
+// The SDL window id for the watched X11 window `window` (its parent's, for a child), else 0.
+Uint32 FindWatched(XID window, bool child) {
+  const std::size_t count = std::min(watchedCount.load(), kCapacity);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (watched[i].window.load() == window && watched[i].child == child) return watched[i].sdlId;
+  }
+  return 0;
+}
+
 XErrorHandler previousHandler = nullptr;
 
 bool IsWatched(XID window) {
@@ -90,19 +99,6 @@ void UnwatchX11Child(unsigned long child) {
     if (watched[i].child && watched[i].window.load() == child) watched[i].window.store(0);
   }
 }
-
-namespace {
-
-// The SDL window id for the watched X11 window `window` (its parent's, for a child), else 0.
-Uint32 FindWatched(XID window, bool child) {
-  const std::size_t count = std::min(watchedCount.load(), kCapacity);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (watched[i].window.load() == window && watched[i].child == child) return watched[i].sdlId;
-  }
-  return 0;
-}
-
-}  // namespace
 
 Uint32 X11WindowDestroyed(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return 0;

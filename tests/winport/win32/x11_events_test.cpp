@@ -109,6 +109,17 @@ class X11Events : public Win32Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
 
+  // The pointer moved from outside the window (made by Open) to 10,20 in its client area, so
+  // that there is a motion even where the last case left the pointer; the window raised and
+  // focused, since other windows may have come on top meanwhile.
+  void PointAt10x20WithFocus() {
+    XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 0, 0, CurrentTime);
+    XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 50 + 10, 60 + 20, CurrentTime);
+    XRaiseWindow(x_.get(), xwindow_);
+    XSetInputFocus(x_.get(), xwindow_, RevertToParent, CurrentTime);
+    XSync(x_.get(), 0);
+  }
+
   // A visible pop-up window at a known place, and its X window.
   void Open(DWORD style = WS_POPUP | WS_VISIBLE) {
     window_ = Create(style, 50, 60, 300, 200, title_.c_str());
@@ -389,15 +400,7 @@ unsigned KeyCode(XDisplay* display, KeySym key) {
 
 TEST_P(Input, ArrivesAsItsMessages) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  // From outside the window into it, so that there is a motion even where the last case left
-  // the pointer.
-  XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 0, 0, CurrentTime);
-  XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 50 + 10, 60 + 20, CurrentTime);
-  // Other tests may map windows on the same server meanwhile: ours goes on top, and the pointer
-  // must be over it before any input is made.
-  XRaiseWindow(x_.get(), xwindow_);
-  XSetInputFocus(x_.get(), xwindow_, RevertToParent, CurrentTime);
-  XSync(x_.get(), 0);
+  PointAt10x20WithFocus();
   XWindow root = 0;
   XWindow under = 0;
   int rootX = 0, rootY = 0, x = 0, y = 0;
@@ -451,11 +454,7 @@ TEST_F(X11Events, InputPassesThroughTheOpenGlDevice) {
   if (children != nullptr) XFree(children);
   EXPECT_EQ(count, 1u) << "the device draws into the window itself: nothing here is tested";
 
-  XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 0, 0, CurrentTime);
-  XTestFakeMotionEvent(x_.get(), DefaultScreen(x_.get()), 50 + 10, 60 + 20, CurrentTime);
-  XRaiseWindow(x_.get(), xwindow_);
-  XSetInputFocus(x_.get(), xwindow_, RevertToParent, CurrentTime);
-  XSync(x_.get(), 0);
+  PointAt10x20WithFocus();
   const auto presentUntil = [&](UINT message) {
     return PumpUntil([&] {
       swapChain->Present(0, 0);
