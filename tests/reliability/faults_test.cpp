@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "program_fixture.h"
@@ -415,6 +416,24 @@ class ThreadLimit : public ProgramTest, public ::testing::WithParamInterface<int
  protected:
   ~ThreadLimit() override {
     if (!authority_.empty()) std::remove(authority_.c_str());
+    if (!programCopy_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(programCopy_).parent_path(), ignored);
+    }
+  }
+
+  // The checkout may lie where nobody cannot reach (a directory of mktemp's is its owner's
+  // alone): nobody runs a copy of the program, in a directory anyone can read.
+  std::string ProgramForNobody() {
+    std::string directory = "/tmp/d3d10-tutorial-nobody-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) return "";
+    chmod(directory.c_str(), 0755);
+    const std::string copy = directory + "/d3d10-tutorial";
+    std::error_code error;
+    std::filesystem::copy_file(BuiltProgram(), copy, error);
+    if (error) return "";
+    programCopy_ = copy;
+    return copy;
   }
 
   // The test's servers admit only holders of its cookie, in an Xauthority file that only its user
@@ -435,22 +454,26 @@ class ThreadLimit : public ProgramTest, public ::testing::WithParamInterface<int
   }
 
   std::string authority_;
+  std::string programCopy_;
 };
 
 TEST_P(ThreadLimit, OpenGlDrawsAndEndsOnSigterm) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   std::vector<std::string> launcher;
   Variables variables = kOpenGlDevice.variables;
+  std::string program;
   if (geteuid() == 0) {
     launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     if (const std::string authority = AuthorityForNobody(); !authority.empty())
       variables.emplace("XAUTHORITY", authority);
+    program = ProgramForNobody();
+    ASSERT_FALSE(program.empty()) << "no copy of the program for nobody";
   }
   launcher.insert(launcher.end(), {"prlimit", "--nproc=" + std::to_string(GetParam())});
   // LeakSanitizer's check at the end needs a thread of its own.
   const char* asan = std::getenv("ASAN_OPTIONS");
   variables.emplace("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
-  ASSERT_NO_FATAL_FAILURE(StartProgram(variables, launcher));
+  ASSERT_NO_FATAL_FAILURE(StartProgram(variables, launcher, program));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
   EXPECT_TRUE(BecomesBlack(window, 640, 480));

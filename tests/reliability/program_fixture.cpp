@@ -29,15 +29,20 @@ void ProgramTest::StartWindowManager() {
   ASSERT_TRUE(windowManager_->ok()) << windowManager_->error();
 }
 
-void ProgramTest::StartProgram(Variables variables, const std::vector<std::string>& launcher) {
+void ProgramTest::StartProgram(Variables variables, const std::vector<std::string>& launcher,
+                               const std::string& program) {
   if (server_) variables.emplace("DISPLAY", server_->display());
   variables.emplace("WINPORT_FPS", "1");
   std::vector<std::string> argv = launcher;
-  argv.push_back(RELIABILITY_NATIVE_PROGRAM);
+  argv.push_back(program.empty() ? BuiltProgram() : program);
   program_ = std::make_unique<e2e::ChildProcess>(argv, e2e::Environment(variables),
                                                  scratch_.Path("program.log"));
   ASSERT_TRUE(program_->started()) << program_->error();
   fps_ = std::make_unique<FpsLog>(*program_);
+}
+
+std::string ProgramTest::BuiltProgram() {
+  return RELIABILITY_NATIVE_PROGRAM;
 }
 
 std::string ProgramTest::State() {

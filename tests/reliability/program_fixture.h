@@ -65,8 +65,11 @@ class ProgramTest : public ::testing::Test {
   // fvwm on that server (see WindowManager).
   void StartWindowManager();
   // The program on that server with these environment changes and WINPORT_FPS=1. `launcher`
-  // goes before it on the command line (valgrind and its options).
-  void StartProgram(Variables variables = {}, const std::vector<std::string>& launcher = {});
+  // goes before it on the command line (valgrind and its options); `program` is the built one
+  // (BuiltProgram) unless a copy of it is named.
+  void StartProgram(Variables variables = {}, const std::vector<std::string>& launcher = {},
+                    const std::string& program = {});
+  static std::string BuiltProgram();
 
   Window WaitForWindow(Seconds bound = kWindowBound);
 
