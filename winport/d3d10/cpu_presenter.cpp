@@ -1,5 +1,5 @@
-// The reference device's presenter: the back buffer is drawn by the CPU and shown through a
-// WindowSurface.
+// The reference device's presenter: the back buffer is drawn by the CPU and shown through the
+// window's pixel surface (window_system/pixel_surface.h).
 //
 // While the back buffer and the client area have one size, the back buffer is the surface's own
 // frame memory: a clear writes straight into what the window system shows next, and presenting
@@ -10,7 +10,6 @@
 // throughout (PixelContent). The device writes nothing but clears and copies, so the record is
 // exact, and a clear to the colour that is already there, or a copy of one colour onto it, is
 // skipped: a program that clears every frame to black writes each frame's memory once.
-#include <SDL.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -23,15 +22,14 @@
 #include "formats.h"
 #include "pixels.h"
 #include "presenter.h"
-#include "sdl_surface.h"
-#include "sdl_window.h"
-#include "wayland_shm_surface.h"
-#include "window_surface.h"
-#include "x11_shm_surface.h"
+#include "win32/dxgi_services.h"
+#include "window_system/pixel_surface.h"
 
 namespace winport::d3d10 {
 
 namespace {
+
+using window_system::PixelSurface;
 
 // The refresh rate to pace presents with a sync interval when the display reports none (Xvfb).
 constexpr int kDefaultRefreshHz = 60;
@@ -60,7 +58,7 @@ void Copy(Stretcher& stretcher, const PixelRect& source, const PixelRect& destin
 
 class CpuPresenter final : public Presenter {
  public:
-  CpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc, std::unique_ptr<WindowSurface> surface,
+  CpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc, std::unique_ptr<PixelSurface> surface,
                std::unique_ptr<std::uint32_t, FreeMemory> privatePixels, int refreshHz)
       : window_(desc.OutputWindow),
         width_(desc.BufferDesc.Width),
@@ -170,7 +168,7 @@ class CpuPresenter final : public Presenter {
   unsigned height_;
   DXGI_FORMAT format_;
   bool preserve_;
-  std::unique_ptr<WindowSurface> surface_;
+  std::unique_ptr<PixelSurface> surface_;
   PixelLayout layout_;
   std::unique_ptr<std::uint32_t, FreeMemory> private_;
   PixelContent privateContent_;
@@ -182,46 +180,19 @@ class CpuPresenter final : public Presenter {
   std::string description_;
 };
 
-int RefreshRateOf(SDL_Window* window) {
-  SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
-    return mode.refresh_rate;
-  return kDefaultRefreshHz;
-}
-
 }  // namespace
 
 HRESULT CreateCpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc,
                            std::unique_ptr<Presenter>* presenter) {
   presenter->reset();
-  SDL_Window* window = win32::GetSdlWindow(desc.OutputWindow);
+  window_system::SystemWindow* window = win32::SystemWindowOf(desc.OutputWindow);
   if (window == nullptr) return DXGI_ERROR_INVALID_CALL;
-
-  std::string x11WhyNot;
-  std::string waylandWhyNot;
-  std::string sdlWhyNot;
-  std::unique_ptr<WindowSurface> surface = CreateX11ShmSurface(window, &x11WhyNot);
-  // The server may take shared memory and still the system refuse segments of a frame's size
-  // (a small kernel.shmmax, a limit on the address space): then the shared images cannot be had
-  // at all, and SDL's window surface is the way to the screen, as on a server without MIT-SHM.
-  bool shmTooSmall = false;
-  if (surface != nullptr &&
-      !surface->Acquire(desc.BufferDesc.Width, desc.BufferDesc.Height).pixels) {
-    x11WhyNot = "no shared-memory image of the back buffer's size";
-    shmTooSmall = true;
-    surface.reset();
-  }
-  if (surface == nullptr) surface = CreateWaylandShmSurface(window, &waylandWhyNot);
-  if (surface == nullptr) surface = CreateSdlSurface(window, &sdlWhyNot);
-  if (surface != nullptr && shmTooSmall) {
-    std::fprintf(stderr,
-                 "d3d10 winport: no shared-memory image of the back buffer's size; the reference "
-                 "device shows its frames through the %s instead\n",
-                 surface->Name());
-  }
+  std::string whyNot;
+  std::unique_ptr<PixelSurface> surface =
+      window->CreatePixelSurface(desc.BufferDesc.Width, desc.BufferDesc.Height, &whyNot);
   if (surface == nullptr) {
-    std::fprintf(stderr, "d3d10 winport: the reference device cannot show frames (%s; %s; %s)\n",
-                 x11WhyNot.c_str(), waylandWhyNot.c_str(), sdlWhyNot.c_str());
+    std::fprintf(stderr, "d3d10 winport: the reference device cannot show frames (%s)\n",
+                 whyNot.c_str());
     return DXGI_ERROR_UNSUPPORTED;
   }
 
@@ -232,8 +203,9 @@ HRESULT CreateCpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc,
       std::calloc(static_cast<std::size_t>(desc.BufferDesc.Width) * desc.BufferDesc.Height, 4)));
   if (pixels == nullptr) return E_OUTOFMEMORY;
 
-  *presenter = std::make_unique<CpuPresenter>(desc, std::move(surface), std::move(pixels),
-                                              RefreshRateOf(window));
+  *presenter = std::make_unique<CpuPresenter>(
+      desc, std::move(surface), std::move(pixels),
+      window->RefreshRate() > 0 ? window->RefreshRate() : kDefaultRefreshHz);
   return S_OK;
 }
 

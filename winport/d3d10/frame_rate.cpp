@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace winport::d3d10 {
 

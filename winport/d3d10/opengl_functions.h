@@ -1,11 +1,12 @@
-// The OpenGL entry points the OpenGL presenter calls, looked up through SDL once per context.
+// The OpenGL entry points the OpenGL presenter calls, looked up through its GL surface once per
+// context.
 //
-// No GL or GLX function is called through its symbol: SDL loads the driver's library itself when
-// it makes an OpenGL window, and every entry point, GL 1.1 and GLX ones included, is taken from
-// there with SDL_GL_GetProcAddress, so that the functions come from the same library as the
-// context SDL made. The build names OpenGL::GL and OpenGL::GLX for their headers; as no symbol of
-// theirs is used, the linker (with --as-needed, GCC's default on Debian) records no dependency on
-// libOpenGL or libGLX, and the program starts on a machine without them.
+// No GL function is called through its symbol: the window system loads the driver's library itself
+// when it makes an OpenGL window, and every entry point, GL 1.1 ones included, is taken from there
+// (GlSurface::GetProcAddress), so that the functions come from the same library as the context. The
+// build names OpenGL::GL and OpenGL::GLX for their headers; as no symbol of theirs is used, the
+// linker (with --as-needed, GCC's default on Debian) records no dependency on libOpenGL or libGLX,
+// and the program starts on a machine without them.
 //
 // On GLX a looked-up pointer is not proof that the driver implements the function (the loader
 // hands out dispatch stubs for any name), so the caller checks the GL version or extension before
@@ -17,7 +18,11 @@
 #endif
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL.h>
+
+#include <cstring>
+#include <string>
+
+#include "window_system/gl_surface.h"
 
 namespace winport::d3d10 {
 
@@ -48,19 +53,28 @@ struct OpenGLFunctions {
   WINPORT_OPENGL_FUNCTIONS(WINPORT_DECLARE_FUNCTION)
 #undef WINPORT_DECLARE_FUNCTION
 
-  // Looks every entry point up; needs an OpenGL library loaded by SDL (a window made with
-  // SDL_WINDOW_OPENGL). False, naming the missing one through SDL_SetError, if any is absent.
-  bool Load() {
-#define WINPORT_LOAD_FUNCTION(function)                                              \
-  function = reinterpret_cast<decltype(function)>(SDL_GL_GetProcAddress(#function)); \
-  if (function == nullptr) {                                                         \
-    SDL_SetError("OpenGL entry point %s is missing", #function);                     \
-    return false;                                                                    \
+  // Looks every entry point up. False, naming the missing one in `whyNot`, if any is absent.
+  bool Load(window_system::GlSurface& surface, std::string* whyNot) {
+#define WINPORT_LOAD_FUNCTION(function)                                               \
+  function = reinterpret_cast<decltype(function)>(surface.GetProcAddress(#function)); \
+  if (function == nullptr) {                                                          \
+    *whyNot = "OpenGL entry point " #function " is missing";                          \
+    return false;                                                                     \
   }
     WINPORT_OPENGL_FUNCTIONS(WINPORT_LOAD_FUNCTION)
 #undef WINPORT_LOAD_FUNCTION
     return true;
   }
 };
+
+// Whether a space-separated extension list (nullptr: none) holds `name` as a whole word.
+inline bool HasExtension(const char* list, const char* name) {
+  const std::size_t length = std::strlen(name);
+  for (const char* at = list; at != nullptr && (at = std::strstr(at, name)) != nullptr;
+       at += length) {
+    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+  }
+  return false;
+}
 
 }  // namespace winport::d3d10

@@ -1,5 +1,5 @@
-// The hardware driver type's presenter: the back buffer lives in an OpenGL context on the window
-// (on X11, on a child window of it whose size only the device sets: gl_drawable.h).
+// The hardware driver type's presenter: the back buffer lives in an OpenGL context on the window,
+// which the window system makes and keeps (window_system/gl_surface.h).
 //
 // Setting: WINPORT_ALLOW_SOFTWARE_RENDERER=1 in the environment makes it accept a software OpenGL
 // renderer (Mesa's llvmpipe, softpipe, swrast; an indirect GLX context). Without it such a
@@ -32,19 +32,12 @@
 #include <memory>
 #include <string>
 
-#include "../internal/opengl_probe.h"
-#include "../internal/sdl_window.h"
-#include "egl_renderer.h"
 #include "formats.h"
-#include "gl_drawable.h"
-#include "gl_lookup.h"
 #include "opengl_functions.h"
 #include "presenter.h"
-#include "settings.h"
-
-// Last: Xlib's macros (None, Bool, Status...) must not meet Windows headers. Types only; GLX
-// is reached through SDL_GL_GetProcAddress like the rest of GL.
-#include <GL/glx.h>
+#include "settings/settings.h"
+#include "win32/dxgi_services.h"
+#include "window_system/gl_surface.h"
 
 namespace winport::d3d10 {
 
@@ -75,42 +68,6 @@ bool IsSoftwareRendererName(const char* renderer) {
                      [renderer](const char* name) { return ContainsIgnoringCase(renderer, name); });
 }
 
-// What GLX itself says about the current context, when SDL made it with GLX (SDL can also use
-// EGL on X11; then there is no GLX context and only the renderer's name decides). An indirect
-// context renders in the X server, never on a GPU of ours. Mesa also says outright whether its
-// renderer is accelerated (GLX_MESA_query_renderer), which catches software drivers whatever
-// their name. SDL's own SDL_GL_ACCELERATED_VISUAL only echoes what was requested, so it is no
-// help here.
-const char* GlxSoftwareReason(SDL_GLContext context) {
-  const auto getCurrentContext = LookUp<decltype(&glXGetCurrentContext)>("glXGetCurrentContext");
-  const auto getCurrentDisplay = LookUp<decltype(&glXGetCurrentDisplay)>("glXGetCurrentDisplay");
-  if (getCurrentContext == nullptr || getCurrentDisplay == nullptr) return nullptr;
-  const GLXContext glxContext = getCurrentContext();
-  if (glxContext == nullptr || glxContext != static_cast<GLXContext>(context)) return nullptr;
-  Display* display = getCurrentDisplay();
-  if (display == nullptr) return nullptr;
-
-  const auto isDirect = LookUp<decltype(&glXIsDirect)>("glXIsDirect");
-  if (isDirect != nullptr && !isDirect(display, glxContext)) return "an indirect GLX context";
-
-  const auto queryContext = LookUp<decltype(&glXQueryContext)>("glXQueryContext");
-  const auto queryExtensions =
-      LookUp<decltype(&glXQueryExtensionsString)>("glXQueryExtensionsString");
-  int screen = DefaultScreen(display);
-  if (queryContext != nullptr) queryContext(display, glxContext, GLX_SCREEN, &screen);
-  if (queryExtensions != nullptr &&
-      HasExtension(queryExtensions(display, screen), "GLX_MESA_query_renderer")) {
-    const auto queryRenderer =
-        LookUp<PFNGLXQUERYCURRENTRENDERERINTEGERMESAPROC>("glXQueryCurrentRendererIntegerMESA");
-    unsigned int accelerated = 1;
-    if (queryRenderer != nullptr && queryRenderer(GLX_RENDERER_ACCELERATED_MESA, &accelerated) &&
-        accelerated == 0) {
-      return "a renderer GLX reports as not accelerated";
-    }
-  }
-  return nullptr;
-}
-
 // The framebuffer objects and glBlitFramebuffer: core since GL 3.0, or ARB_framebuffer_object.
 bool HasFramebufferBlit(const OpenGLFunctions& gl) {
   const char* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
@@ -120,14 +77,14 @@ bool HasFramebufferBlit(const OpenGLFunctions& gl) {
   if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 && major >= 3) {
     return true;
   }
-  return SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") == SDL_TRUE;
+  return HasExtension(reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS)),
+                      "GL_ARB_framebuffer_object");
 }
 
 class OpenGLPresenter final : public Presenter {
  public:
-  OpenGLPresenter(HWND window, SDL_Window* sdlWindow, UINT width, UINT height, GLenum readFormat)
+  OpenGLPresenter(HWND window, UINT width, UINT height, GLenum readFormat)
       : window_(window),
-        sdlWindow_(sdlWindow),
         width_(static_cast<GLsizei>(width)),
         height_(static_cast<GLsizei>(height)),
         readFormat_(readFormat) {}
@@ -135,87 +92,45 @@ class OpenGLPresenter final : public Presenter {
   OpenGLPresenter(const OpenGLPresenter&) = delete;
   OpenGLPresenter& operator=(const OpenGLPresenter&) = delete;
 
-  // Deleting the context also deletes the renderbuffer and framebuffer. The window may be gone by
-  // now: SDL_DestroyWindow left no context current on it, and the library reference taken in
-  // Initialise keeps SDL's GLX state alive so that the context can still be deleted (SDL drops
-  // that state with the last OpenGL window, after which SDL_GL_DeleteContext does nothing).
-  ~OpenGLPresenter() override {
-    drawable_.reset();  // released from the context first
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-    if (holdsLibrary_) SDL_GL_UnloadLibrary();
-  }
-
-  // S_OK, or DXGI_ERROR_UNSUPPORTED with the reason in SDL_GetError(). What it made so far is
-  // released by the destructor.
-  HRESULT Initialise() {
-    // Decided from what the display offers before anything loads the OpenGL driver, which on a
-    // machine without a GPU would cost far more than the reference device that takes over.
-    const OpenGLSupport& support = ProbeOpenGL();
-    if (!support.available) {
-      SDL_SetError("no OpenGL here: %s", support.whyNot);
+  // S_OK, or DXGI_ERROR_UNSUPPORTED with the reason in `whyNot`. Deleting the surface (with
+  // the presenter) deletes the context and with it the renderbuffer and framebuffer.
+  HRESULT Initialise(window_system::SystemWindow& window, std::string* whyNot) {
+    RECT client;
+    if (!GetClientRect(window_, &client)) {
+      *whyNot = "the window is gone";
       return DXGI_ERROR_UNSUPPORTED;
     }
-    if (!support.hardware && !SoftwareRendererAllowed()) {
-      SDL_SetError("no hardware OpenGL here: %s; %s=1 accepts a software renderer", support.whyNot,
-                   "WINPORT_ALLOW_SOFTWARE_RENDERER");
-      return DXGI_ERROR_UNSUPPORTED;
-    }
-    if (!support.hardware && AddressSpaceLimited()) {
-      SDL_SetError(
-          "the address space is limited (ulimit -v), under which Mesa's software "
-          "renderer fails to load or crashes");
-      return DXGI_ERROR_UNSUPPORTED;
-    }
-    if ((SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_OPENGL) == 0) {
-      // The Win32 side falls back to a plain window when the X server has no GLX visual (or
-      // SDL could not load EGL for a Wayland window).
-      SDL_SetError("the window has no OpenGL visual (is GLX missing from the X server, or EGL?)");
-      return DXGI_ERROR_UNSUPPORTED;
-    }
-    if (SDL_GL_LoadLibrary(nullptr) != 0) return DXGI_ERROR_UNSUPPORTED;
-    holdsLibrary_ = true;
-    context_ = SDL_GL_CreateContext(sdlWindow_);  // and makes it current
-    if (context_ == nullptr) return DXGI_ERROR_UNSUPPORTED;
-    if (!gl_.Load()) return DXGI_ERROR_UNSUPPORTED;
+    glWidth_ = client.right - client.left;
+    glHeight_ = client.bottom - client.top;
+    // Making the context current gives GL the drawable's size of this moment.
+    surface_ = window.CreateGlSurface(glWidth_, glHeight_, SoftwareRendererAllowed(), whyNot);
+    if (surface_ == nullptr) return DXGI_ERROR_UNSUPPORTED;
+    if (!gl_.Load(*surface_, whyNot)) return DXGI_ERROR_UNSUPPORTED;
 
     const char* renderer = reinterpret_cast<const char*>(gl_.glGetString(GL_RENDERER));
     const char* vendor = reinterpret_cast<const char*>(gl_.glGetString(GL_VENDOR));
     if (renderer == nullptr || vendor == nullptr) {
-      SDL_SetError("the OpenGL context names no renderer");
+      *whyNot = "the OpenGL context names no renderer";
       return DXGI_ERROR_UNSUPPORTED;
     }
-    // SDL makes the context with GLX on X11 and with EGL on Wayland; each check answers only for
-    // its own kind of context.
-    const char* softwareReason = GlxSoftwareReason(context_);
-    if (softwareReason == nullptr) softwareReason = EglSoftwareReason(context_);
+    const char* softwareReason = surface_->SoftwareReason();
     if (softwareReason == nullptr && IsSoftwareRendererName(renderer)) {
       softwareReason = "a software rasteriser";
     }
     if (softwareReason != nullptr && !SoftwareRendererAllowed()) {
-      SDL_SetError("OpenGL renderer \"%s\" (%s) is %s, not hardware; %s=1 accepts it", renderer,
-                   vendor, softwareReason, "WINPORT_ALLOW_SOFTWARE_RENDERER");
+      *whyNot = std::string("OpenGL renderer \"") + renderer + "\" (" + vendor + ") is " +
+                softwareReason + ", not hardware; WINPORT_ALLOW_SOFTWARE_RENDERER=1 accepts it";
       return DXGI_ERROR_UNSUPPORTED;
     }
     if (!HasFramebufferBlit(gl_)) {
-      SDL_SetError("OpenGL renderer \"%s\" has no framebuffer objects (GL 3.0)", renderer);
+      *whyNot =
+          std::string("OpenGL renderer \"") + renderer + "\" has no framebuffer objects (GL 3.0)";
       return DXGI_ERROR_UNSUPPORTED;
     }
     description_ = std::string("hardware (OpenGL, ") + renderer + ")";
 
-    RECT client;
-    if (!GetClientRect(window_, &client)) {
-      SDL_SetError("the window is gone");
-      return DXGI_ERROR_UNSUPPORTED;
-    }
-    drawable_ = MakeGlDrawable(window_, sdlWindow_, context_, client.right - client.left,
-                               client.bottom - client.top);
-    if (drawable_ == nullptr) return DXGI_ERROR_UNSUPPORTED;
-    // Making the context current gave GL the drawable's size of this moment.
-    glWidth_ = client.right - client.left;
-    glHeight_ = client.bottom - client.top;
-
     // Mesa's software GLX and some drivers offer no swap control; they do not wait anyway.
-    drawable_->SetSwapInterval(0);
+    surface_->SetSwapInterval(0);
     swapInterval_ = 0;
     gl_.glDisable(GL_DITHER);  // a clear must give every texel exactly the clear colour
     InspectWindowFramebuffer();
@@ -242,7 +157,7 @@ class OpenGLPresenter final : public Presenter {
     if (target.where == Where::kNowhere || !MakeCurrent()) return;
     const int interval = static_cast<int>(std::min(syncInterval, 4u));
     if (interval != swapInterval_) {
-      drawable_->SetSwapInterval(interval);
+      surface_->SetSwapInterval(interval);
       swapInterval_ = interval;
     }
     UseWindowFramebuffer(target);
@@ -309,13 +224,13 @@ class OpenGLPresenter final : public Presenter {
     if (!GetClientRect(window_, &client)) return {Where::kNowhere, 0, 0};
     const GLint width = client.right - client.left;
     const GLint height = client.bottom - client.top;
-    drawable_->Follow(width, height);
+    surface_->Follow(width, height);
     const bool fits = windowCanHold_ && width == width_ && height == height_;
     return {fits ? Where::kWindow : Where::kOffscreen, width, height};
   }
 
   // Another presenter's context may be current (one per swap chain, all on this thread).
-  bool MakeCurrent() { return drawable_->MakeCurrent(context_); }
+  bool MakeCurrent() { return surface_->MakeCurrent(); }
 
   // Called before each use of the window's framebuffer, while the context is current.
   //
@@ -338,7 +253,7 @@ class OpenGLPresenter final : public Presenter {
 
   // After a swap the window's back buffer is undefined, as GL has it.
   void Swap() {
-    drawable_->Swap();
+    surface_->Swap();
     glSizeFresh_ = true;
     if (holder_ == Where::kWindow) windowStale_ = true;
   }
@@ -432,14 +347,11 @@ class OpenGLPresenter final : public Presenter {
   }
 
   const HWND window_;
-  SDL_Window* const sdlWindow_;
   const GLsizei width_;
   const GLsizei height_;
   const GLenum readFormat_;
 
-  bool holdsLibrary_ = false;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<GlDrawable> drawable_;
+  std::unique_ptr<window_system::GlSurface> surface_;
   OpenGLFunctions gl_;
   bool windowCanHold_ = false;
   bool windowHasAlpha_ = false;
@@ -480,12 +392,15 @@ HRESULT CreateOpenGLPresenter(const DXGI_SWAP_CHAIN_DESC& desc,
       // Wider formats would need a wider window visual than this device asks for.
       return DXGI_ERROR_UNSUPPORTED;
   }
-  SDL_Window* sdlWindow = winport::win32::GetSdlWindow(desc.OutputWindow);
-  if (sdlWindow == nullptr) return DXGI_ERROR_UNSUPPORTED;
+  window_system::SystemWindow* window = win32::SystemWindowOf(desc.OutputWindow);
+  if (window == nullptr) return DXGI_ERROR_UNSUPPORTED;
 
-  auto made = std::make_unique<OpenGLPresenter>(desc.OutputWindow, sdlWindow, desc.BufferDesc.Width,
+  auto made = std::make_unique<OpenGLPresenter>(desc.OutputWindow, desc.BufferDesc.Width,
                                                 desc.BufferDesc.Height, readFormat);
-  const HRESULT result = made->Initialise();
+  // Why not stays unsaid, as Direct3D says nothing when the hardware device cannot be had: the
+  // program falls back to the reference device, or reports the failure itself.
+  std::string whyNot;
+  const HRESULT result = made->Initialise(*window, &whyNot);
   if (FAILED(result)) return result;
   *presenter = std::move(made);
   return S_OK;

@@ -7,10 +7,10 @@
 #include "device.h"
 #include "factory.h"
 #include "formats.h"
-#include "full_screen.h"
 #include "output.h"
 #include "presenter.h"
 #include "texture2d.h"
+#include "win32/dxgi_services.h"
 #include "window_association.h"
 
 namespace winport::d3d10 {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "full_screen.h"
 #include "swap_chain.h"
+#include "win32/dxgi_services.h"
 
 namespace winport::d3d10 {
 namespace {

@@ -1,9 +1,10 @@
-#include "keyboard.h"
-
+// Keys into messages, as Windows makes them: the upcall WindowSystemKey, and TranslateMessage.
 #include <cstdint>
 
+#include "activation.h"
 #include "message_queue.h"
-#include "window_system.h"
+#include "window_system/virtual_keys.h"
+#include "window_system/window_system.h"
 
 namespace winport::win32 {
 namespace {
@@ -74,6 +75,8 @@ int CharacterFor(WPARAM virtualKey, std::uint16_t modifiers) {
 
 void WindowSystemKey(HWND window, WPARAM virtualKey, bool down, bool repeat, bool extended,
                      std::uint16_t modifiers) {
+  if (window == nullptr) window = FocusWindow();
+  if (window == nullptr) return;
   // Keys pressed with Alt, and F10, are "system" keys on Windows.
   const bool alt = (modifiers & kModAlt) != 0;
   const bool system = alt || virtualKey == kVkF10;

@@ -7,7 +7,7 @@
 
 #include "errors.h"
 #include "window_registry.h"
-#include "window_system.h"
+#include "window_system/window_system.h"
 
 using namespace winport::win32;
 
@@ -27,8 +27,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (caption == nullptr) caption = "Error";  // Windows' caption for a NULL one
 
   const Window* window = LookUpWindow(owner);
-  if (!TheWindowSystem().ShowMessageBox(window != nullptr ? window->system.get() : nullptr, caption,
-                                        text)) {
+  if (!winport::window_system::TheWindowSystem().ShowMessageBox(
+          window != nullptr ? window->system.get() : nullptr, caption, text)) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
   }

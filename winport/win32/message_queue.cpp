@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "dxgi_services.h"
 #include "errors.h"
-#include "full_screen.h"
 #include "window_registry.h"
-#include "window_system.h"
+#include "window_system/window_system.h"
 
 namespace winport::win32 {
 namespace {
@@ -118,7 +118,7 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   made.wParam = wParam;
   made.lParam = lParam;
   made.time = GetTickCount();
-  made.pt = TheWindowSystem().CursorPosition();
+  made.pt = winport::window_system::TheWindowSystem().CursorPosition();
   return made;
 }
 
@@ -222,7 +222,7 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
   if (TakeQuit(message, remove)) return TRUE;
   // Only now, with nothing posted left to return, ask the window system what happened. Procedures
   // called while pumping (WM_SIZE, activation) may post messages or quit, which come before input.
-  TheWindowSystem().PumpEvents();
+  winport::window_system::TheWindowSystem().PumpEvents();
   if (TakePosted(message, filter, remove)) return Retrieved(message, remove);
   if (TakeQuit(message, remove)) return TRUE;
   if (TakeInput(message, filter, remove)) return Retrieved(message, remove);

@@ -4,7 +4,7 @@
 #include "errors.h"
 #include "window_messages.h"
 #include "window_registry.h"
-#include "window_system.h"
+#include "window_system/window_system.h"
 
 namespace winport::win32 {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -70,9 +70,9 @@ DWORD CheckCreation(const WindowClass* windowClass, DWORD style, HWND parent) {
 
 // CW_USEDEFAULT resolved: overlapped windows get a position from the window system and three
 // quarters of the usable screen; for pop-up windows it means 0.
-SystemWindowRequest PlaceRequest(DWORD style, int x, int y, int width, int height) {
+window_system::SystemWindowRequest PlaceRequest(DWORD style, int x, int y, int width, int height) {
   const bool overlapped = (style & WS_POPUP) == 0;
-  SystemWindowRequest request;
+  window_system::SystemWindowRequest request;
   if (x != CW_USEDEFAULT) {
     request.x = x;
     request.y = y;
@@ -82,7 +82,8 @@ SystemWindowRequest PlaceRequest(DWORD style, int x, int y, int width, int heigh
   if (width != CW_USEDEFAULT) {
     request.width = std::max(width, 0);
     request.height = std::max(height, 0);
-  } else if (RECT bounds; overlapped && TheWindowSystem().UsableBounds(&bounds)) {
+  } else if (RECT bounds;
+             overlapped && winport::window_system::TheWindowSystem().UsableBounds(&bounds)) {
     request.width = (bounds.right - bounds.left) * 3 / 4;
     request.height = (bounds.bottom - bounds.top) * 3 / 4;
   }
@@ -94,7 +95,7 @@ SystemWindowRequest PlaceRequest(DWORD style, int x, int y, int width, int heigh
 // The window record, in the registry and with its window system's window; nullptr with the last
 // error set when either cannot be had.
 Window* NewWindow(WindowClass& windowClass, DWORD exStyle, DWORD style, HINSTANCE instance,
-                  SystemWindowRequest request) {
+                  window_system::SystemWindowRequest request) {
   auto owned = std::make_unique<Window>();
   owned->windowClass = &windowClass;
   owned->procedure = windowClass.description.lpfnWndProc;
@@ -110,7 +111,7 @@ Window* NewWindow(WindowClass& windowClass, DWORD exStyle, DWORD style, HINSTANC
   Window* window = LookUpWindow(handle);
   request.handle = handle;
   request.className = windowClass.name.c_str();
-  window->system = TheWindowSystem().CreateWindow(request);
+  window->system = winport::window_system::TheWindowSystem().CreateWindow(request);
   if (!window->system) {
     RemoveWindow(handle);
     SetLastError(kErrorNotEnoughMemory);
@@ -214,7 +215,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     SetLastError(error);
     return nullptr;
   }
-  if (!TheWindowSystem().Start()) {
+  if (!winport::window_system::TheWindowSystem().Start()) {
     SetLastError(kErrorDeviceNotAvailable);
     return nullptr;
   }

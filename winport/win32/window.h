@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "window_system.h"
+#include "window_system/window_system.h"
 
 namespace winport::win32 {
 
@@ -30,7 +30,7 @@ struct Window {
   std::string text;
   WindowLifecycle lifecycle = WindowLifecycle::kCreating;
 
-  std::unique_ptr<SystemWindow> system;
+  std::unique_ptr<window_system::SystemWindow> system;
 
   // The client area in screen coordinates. X11 window managers draw the frame outside the X
   // window, so winport's window rectangle and client rectangle are the same. While minimised

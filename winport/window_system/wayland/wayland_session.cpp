@@ -1,0 +1,104 @@
+// A Wayland client cannot outlive its compositor: its windows, buffers and input are the
+// compositor's objects. SDL 2.26 does not notice the connection's end everywhere: several of its
+// loops (waiting for a configure event, libdecor's dispatch) call wl_display_dispatch until an
+// event comes, and after the compositor has gone each call fails at once, so they spin on the CPU
+// forever. No check on the program's thread can help once it is inside one of them, so a thread
+// of its own waits for the connection to hang up and ends the process then. The exit code is 1,
+// as Xlib's for a lost X server: the program did not finish, its display was taken away.
+#include "wayland_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+// Generated from wayland-protocols' xdg-shell.xml at build time; only its inline request wrappers
+// are used (they need no interface tables: SDL has its own).
+#include "xdg-shell-client-protocol.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+namespace winport::window_system {
+
+bool WaylandDisplayAnswers() {
+  // A socket named relative to a runtime directory that is not set cannot exist; libwayland would
+  // say so on standard error, which on a machine with no display at all only confuses the message
+  // that follows.
+  const char* socket = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if ((socket == nullptr || socket[0] != '/') && (runtime == nullptr || runtime[0] == '\0') &&
+      std::getenv("WAYLAND_SOCKET") == nullptr) {
+    return false;
+  }
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  wl_display_disconnect(display);
+  return true;
+}
+
+void SetWaylandAppId(wl_display* display, xdg_toplevel* toplevel, const char* appId) {
+  if (display == nullptr || toplevel == nullptr) return;
+  xdg_toplevel_set_app_id(toplevel, appId);
+  wl_display_flush(display);
+}
+
+namespace {
+
+// Our own descriptor for SDL's connection, once watched; -1 before.
+int watchedConnection = -1;
+
+[[noreturn]] void EndForLostConnection() {
+  static constexpr char kMessage[] =
+      "winport: the Wayland compositor has closed the connection; the program ends\n";
+  // Only what is safe while the program's thread may be anywhere: no exit handlers, no
+  // destructors of objects that thread is using.
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(1);
+}
+
+[[noreturn]] void Watch(int connection) {
+  // No events asked for: poll reports only the hang-up or an error, and reads nothing that SDL's
+  // thread is waiting to read.
+  pollfd watched = {connection, 0, 0};
+  while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  }
+  EndForLostConnection();
+}
+
+}  // namespace
+
+void WatchWaylandConnection(wl_display* display) {
+  static bool watching = false;
+  if (watching || display == nullptr) return;
+  // A descriptor of our own for the same socket: it stays valid (and cannot be reused for another
+  // file) even if SDL closes its own. Close-on-exec, as libwayland's own: a program the process
+  // starts must not hold the compositor connection open.
+  const int connection = fcntl(wl_display_get_fd(display), F_DUPFD_CLOEXEC, 0);
+  if (connection < 0) return;
+  // Kept for EndIfWaylandConnectionLost whether or not the watch below can run, and tried once.
+  watchedConnection = connection;
+  watching = true;
+  try {
+    std::thread(Watch, connection).detach();
+  } catch (const std::system_error& error) {
+    // No thread to be had: the program runs on, and the compositor's end may go unnoticed.
+    std::fprintf(stderr,
+                 "winport: cannot watch the Wayland connection (%s); if the compositor goes, the "
+                 "program may not notice\n",
+                 error.what());
+  }
+}
+
+void EndIfWaylandConnectionLost() {
+  if (watchedConnection < 0) return;
+  pollfd watched = {watchedConnection, 0, 0};
+  if (poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR)) != 0) {
+    EndForLostConnection();
+  }
+}
+
+}  // namespace winport::window_system

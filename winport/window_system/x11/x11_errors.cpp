@@ -1,0 +1,136 @@
+#include "x11_errors.h"
+
+#include <X11/Xlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+namespace winport::window_system {
+namespace {
+
+// Xlib may call the handlers inside any Xlib call, so their tables are fixed arrays that they
+// only read; a program has a few windows and connections. Entries are written on the thread that
+// runs the windows, the one that makes the X calls whose errors come here.
+constexpr std::size_t kWindows = 256;
+std::array<std::atomic<XID>, kWindows> passedOver = {};
+
+struct Sink {
+  std::atomic<Display*> display{nullptr};
+  X11ErrorSink sink = nullptr;
+  void* data = nullptr;
+};
+constexpr std::size_t kSinks = 64;
+std::array<Sink, kSinks> sinks;
+
+// Errors logged at most: a client flooding the window with junk must not flood standard error.
+constexpr int kMostLogged = 5;
+int logged = 0;
+
+int witnessConnection = -1;
+struct sigaction previousSegv = {};
+
+// Only async-signal-safe calls: Xlib may be in any state.
+[[noreturn]] void EndForLostServer() {
+  constexpr char kMessage[] = "winport: the connection to the X server was lost; ending\n";
+  const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  static_cast<void>(written);
+  _exit(1);
+}
+
+int ConnectionLost(Display*) {
+  EndForLostServer();
+}
+
+bool IsPassedOver(XID window) {
+  if (window == 0) return false;
+  return std::any_of(passedOver.begin(), passedOver.end(),
+                     [window](const std::atomic<XID>& entry) { return entry.load() == window; });
+}
+
+int OnError(Display* display, XErrorEvent* error) {
+  for (Sink& entry : sinks) {
+    if (entry.display.load() == display && entry.sink != nullptr) {
+      entry.sink(entry.data, *error);
+      return 0;
+    }
+  }
+  const bool aboutWindow = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                           error->error_code == BadMatch;
+  if (aboutWindow && IsPassedOver(error->resourceid)) return 0;
+  if (logged < kMostLogged) {
+    ++logged;
+    std::fprintf(stderr, "winport: X error %d on request %d.%d (resource 0x%lx) passed over%s\n",
+                 error->error_code, error->request_code, error->minor_code, error->resourceid,
+                 logged == kMostLogged ? "; further ones are not reported" : "");
+  }
+  return 0;
+}
+
+void CrashedOnLostServer(int) {
+  char byte;
+  // The server sends every client MappingNotify unasked, so the witness may hold bytes: only its
+  // end (0) or a broken socket says the server is gone.
+  const ssize_t got = recv(witnessConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    EndForLostServer();
+  }
+  // Returning runs the faulting instruction again, under the previous handler.
+  sigaction(SIGSEGV, &previousSegv, nullptr);
+}
+
+}  // namespace
+
+void InstallX11ErrorPolicy() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  XSetIOErrorHandler(ConnectionLost);
+  XSetErrorHandler(OnError);
+}
+
+void WatchX11ServerThrough(Display* witness) {
+  if (witness == nullptr || witnessConnection >= 0) return;
+  witnessConnection = ConnectionNumber(witness);
+  struct sigaction action = {};
+  action.sa_handler = CrashedOnLostServer;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &previousSegv);
+}
+
+void AddX11ErrorSink(Display* display, X11ErrorSink sink, void* data) {
+  for (Sink& entry : sinks) {
+    if (entry.display.load() != nullptr) continue;
+    entry.sink = sink;
+    entry.data = data;
+    entry.display.store(display);
+    return;
+  }
+}
+
+void RemoveX11ErrorSink(Display* display) {
+  for (Sink& entry : sinks) {
+    if (entry.display.load() == display) entry.display.store(nullptr);
+  }
+}
+
+void PassOverX11ErrorsAbout(unsigned long window) {
+  if (window == 0 || IsPassedOver(window)) return;
+  for (std::atomic<XID>& entry : passedOver) {
+    XID expected = 0;
+    if (entry.compare_exchange_strong(expected, window)) return;
+  }
+}
+
+void StopPassingOverX11ErrorsAbout(unsigned long window) {
+  for (std::atomic<XID>& entry : passedOver) {
+    if (entry.load() == window) entry.store(0);
+  }
+}
+
+}  // namespace winport::window_system

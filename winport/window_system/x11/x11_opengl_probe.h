@@ -1,0 +1,19 @@
+// What an X server says about OpenGL on it, asked before anything loads an OpenGL library.
+//
+// The hardware driver type needs a GPU that renders for this process; the window system decides
+// whether one can, not the OpenGL library: direct rendering on X11 goes through the server's DRI3
+// or DRI2 extension (Mesa's drivers), or through a vendor's own GLX server (NVIDIA's). A server
+// without those (Xvfb, Xvnc, a display reached over the network) can only give a software renderer
+// or indirect GLX. Asking the server takes a few plain requests; loading the OpenGL driver to ask
+// it instead costs tens of megabytes and a tenth of a second here, only to be refused.
+#pragma once
+
+#include "sdl/opengl_probe.h"
+
+namespace winport::window_system {
+
+// The answer for the display in DISPLAY (the one SDL's X11 driver opens), asked once per process on
+// a short-lived connection of its own; later calls return the same answer.
+const OpenGLSupport& ProbeX11OpenGL();
+
+}  // namespace winport::window_system
