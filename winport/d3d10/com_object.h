@@ -11,12 +11,15 @@
 // out a bound view that the application had released); OnFirstReference and OnLastReference let
 // an object take and drop what it keeps only while the application holds it, such as a device
 // child's reference on its device.
+//
+// Threads: one. A device here is what Direct3D makes with D3D10_CREATE_DEVICE_SINGLETHREADED, and
+// its objects, like the windows they present into, belong to the thread that made them; so the
+// counts are plain counters.
 #pragma once
 
 #include <d3d10.h>
 #include <dxgi.h>
 
-#include <atomic>
 #include <type_traits>
 
 namespace winport::d3d10 {
@@ -94,13 +97,13 @@ class ComObject : public Interface {
   }
 
   ULONG STDMETHODCALLTYPE AddRef() override {
-    const ULONG count = references_.fetch_add(1) + 1;
+    const ULONG count = ++references_;
     if (count == 1) OnFirstReference();
     return count;
   }
 
   ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG count = references_.fetch_sub(1) - 1;
+    const ULONG count = --references_;
     if (count == 0) {
       // OnLastReference may free objects that hold this one (a device releasing its bound views),
       // which would otherwise free this one while it is still in this call.
@@ -112,14 +115,14 @@ class ComObject : public Interface {
   }
 
   // A reference that winport keeps for itself; the COM count does not show it.
-  void Hold() { holds_.fetch_add(1); }
+  void Hold() { ++holds_; }
   void Unhold() {
-    if (holds_.fetch_sub(1) == 1 && references_.load() == 0) delete this;
+    if (--holds_ == 0 && references_ == 0) delete this;
   }
 
   // Whether anything but one holder of its own keeps the object: the application, or another
   // object of winport.
-  bool HeldByOthersThanOne() const { return references_.load() > 0 || holds_.load() > 1; }
+  bool HeldByOthersThanOne() const { return references_ > 0 || holds_ > 1; }
 
  protected:
   // Objects start with no references: their maker hands out the first with AddRef.
@@ -130,8 +133,8 @@ class ComObject : public Interface {
   virtual void OnLastReference() {}
 
  private:
-  std::atomic<ULONG> references_{0};
-  std::atomic<ULONG> holds_{0};
+  ULONG references_ = 0;
+  ULONG holds_ = 0;
 };
 
 }  // namespace winport::d3d10

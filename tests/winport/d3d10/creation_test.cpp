@@ -22,7 +22,9 @@ constexpr const char* kWineFailsMissingDrivers =
     "Wine 8 fails every driver type it does not have with E_FAIL";
 
 struct CreationArguments {
-  D3D10_DRIVER_TYPE driverType = D3D10_DRIVER_TYPE_HARDWARE;
+  // The program's own, where a window system with OpenGL can give it; the headless one has none.
+  D3D10_DRIVER_TYPE driverType =
+      OnHeadlessWindowSystem() ? D3D10_DRIVER_TYPE_REFERENCE : D3D10_DRIVER_TYPE_HARDWARE;
   UINT sdkVersion = D3D10_SDK_VERSION;
   bool passDesc = true;
   bool passSwapChain = true;

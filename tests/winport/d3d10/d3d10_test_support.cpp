@@ -30,14 +30,16 @@ void RegisterTestClass() {
 }
 
 #if !defined(_WIN32)
-// Natively these tests need an X server (the test script sets DISPLAY to an Xvfb); without one they
-// would only test the absence of a display, so they fail at once and say why. The OpenGL device
-// refuses software renderers unless told otherwise; there is no GPU where these tests usually run.
+// Natively these tests run on winport's headless window system (WINPORT_WINDOW_SYSTEM=headless),
+// in-process without a display, or on SDL in an X server (the test script sets DISPLAY to an
+// Xvfb); without one the SDL run would only test the absence of a display, so it fails at once
+// and says why. The OpenGL device refuses software renderers unless told otherwise; there is no
+// GPU where these tests usually run.
 class NativeEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    if (!OnHeadlessWindowSystem() && (display == nullptr || *display == '\0')) {
       FAIL() << "DISPLAY is not set: winport's Direct3D 10 tests need an X server. Start one "
                 "(e.g. Xvfb :12) and run them with DISPLAY=:12.";
     }
@@ -75,8 +77,19 @@ std::string HexResult(HRESULT result) {
   return text;
 }
 
+bool OnHeadlessWindowSystem() {
+#if defined(_WIN32)
+  return false;
+#else
+  const char* system = std::getenv("WINPORT_WINDOW_SYSTEM");
+  return system != nullptr && std::strcmp(system, "headless") == 0;
+#endif
+}
+
 std::vector<D3D10_DRIVER_TYPE> TestedDriverTypes() {
   if (kUnderWine) return {D3D10_DRIVER_TYPE_HARDWARE};
+  // The OpenGL device needs a window system with OpenGL; the headless one has none.
+  if (OnHeadlessWindowSystem()) return {D3D10_DRIVER_TYPE_REFERENCE};
   return {D3D10_DRIVER_TYPE_REFERENCE, D3D10_DRIVER_TYPE_HARDWARE};
 }
 
@@ -137,6 +150,18 @@ DXGI_SWAP_CHAIN_DESC ProgramDesc(HWND window, UINT width, UINT height) {
   desc.Windowed = TRUE;
   desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
   return desc;
+}
+
+Pipeline::~Pipeline() {
+  view.Reset();
+  backBuffer.Reset();
+  swapChain.Reset();
+  // As Wine's tests end theirs: the last release of the device frees it, so nothing the test made
+  // (a view, a texture, the swap chain) still holds it.
+  if (device) {
+    const ULONG left = device.Detach()->Release();
+    EXPECT_EQ(left, 0u) << "the device's last release left references";
+  }
 }
 
 void Pipeline::Create(D3D10_DRIVER_TYPE driverType, const DXGI_SWAP_CHAIN_DESC& desc) {

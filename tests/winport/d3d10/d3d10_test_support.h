@@ -34,6 +34,8 @@ std::string HexResult(HRESULT result);
 // see the creation table), so under Wine only the hardware device is. Natively both are; the
 // OpenGL device runs on a software renderer where there is no GPU (the tests allow it).
 std::vector<D3D10_DRIVER_TYPE> TestedDriverTypes();
+// Natively, whether winport runs on its headless window system (no display, no OpenGL).
+bool OnHeadlessWindowSystem();
 std::string DriverTypeName(const testing::TestParamInfo<D3D10_DRIVER_TYPE>& info);
 
 // A COM reference, released when it goes.
@@ -139,6 +141,12 @@ struct Pipeline {
   Ref<IDXGISwapChain> swapChain;
   Ref<ID3D10Texture2D> backBuffer;
   Ref<ID3D10RenderTargetView> view;
+
+  Pipeline() = default;
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+  // Releases everything, the device last, and checks that its last release frees it.
+  ~Pipeline();
 
   // Records a failure and leaves the members empty when a step fails.
   void Create(D3D10_DRIVER_TYPE driverType, const DXGI_SWAP_CHAIN_DESC& desc);

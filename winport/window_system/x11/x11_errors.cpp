@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,14 +13,15 @@
 namespace winport::window_system {
 namespace {
 
-// Xlib may call the handlers inside any Xlib call, so their tables are fixed arrays that they
-// only read; a program has a few windows and connections. Entries are written on the thread that
-// runs the windows, the one that makes the X calls whose errors come here.
+// Xlib may call the protocol error handler inside any Xlib call, so its tables are fixed arrays
+// (nothing to allocate there); a program has a few windows and connections. The handler runs on
+// the thread that made the call, the one thread that runs the windows and makes every X call, which
+// also writes the tables: plain words do.
 constexpr std::size_t kWindows = 256;
-std::array<std::atomic<XID>, kWindows> passedOver = {};
+std::array<XID, kWindows> passedOver = {};
 
 struct Sink {
-  std::atomic<Display*> display{nullptr};
+  Display* display = nullptr;
   X11ErrorSink sink = nullptr;
   void* data = nullptr;
 };
@@ -32,6 +32,7 @@ std::array<Sink, kSinks> sinks;
 constexpr int kMostLogged = 5;
 int logged = 0;
 
+// Read by the SIGSEGV handler, written once before it is installed.
 int witnessConnection = -1;
 struct sigaction previousSegv = {};
 
@@ -49,13 +50,12 @@ int ConnectionLost(Display*) {
 
 bool IsPassedOver(XID window) {
   if (window == 0) return false;
-  return std::any_of(passedOver.begin(), passedOver.end(),
-                     [window](const std::atomic<XID>& entry) { return entry.load() == window; });
+  return std::find(passedOver.begin(), passedOver.end(), window) != passedOver.end();
 }
 
 int OnError(Display* display, XErrorEvent* error) {
   for (Sink& entry : sinks) {
-    if (entry.display.load() == display && entry.sink != nullptr) {
+    if (entry.display == display && entry.sink != nullptr) {
       entry.sink(entry.data, *error);
       return 0;
     }
@@ -105,32 +105,28 @@ void WatchX11ServerThrough(Display* witness) {
 
 void AddX11ErrorSink(Display* display, X11ErrorSink sink, void* data) {
   for (Sink& entry : sinks) {
-    if (entry.display.load() != nullptr) continue;
+    if (entry.display != nullptr) continue;
     entry.sink = sink;
     entry.data = data;
-    entry.display.store(display);
+    entry.display = display;
     return;
   }
 }
 
 void RemoveX11ErrorSink(Display* display) {
   for (Sink& entry : sinks) {
-    if (entry.display.load() == display) entry.display.store(nullptr);
+    if (entry.display == display) entry.display = nullptr;
   }
 }
 
 void PassOverX11ErrorsAbout(unsigned long window) {
   if (window == 0 || IsPassedOver(window)) return;
-  for (std::atomic<XID>& entry : passedOver) {
-    XID expected = 0;
-    if (entry.compare_exchange_strong(expected, window)) return;
-  }
+  const auto free = std::find(passedOver.begin(), passedOver.end(), XID{0});
+  if (free != passedOver.end()) *free = window;
 }
 
 void StopPassingOverX11ErrorsAbout(unsigned long window) {
-  for (std::atomic<XID>& entry : passedOver) {
-    if (entry.load() == window) entry.store(0);
-  }
+  std::replace(passedOver.begin(), passedOver.end(), XID{window}, XID{0});
 }
 
 }  // namespace winport::window_system
