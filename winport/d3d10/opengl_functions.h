@@ -19,7 +19,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstring>
 #include <string>
 
 #include "window_system/gl_surface.h"
@@ -66,15 +65,5 @@ struct OpenGLFunctions {
     return true;
   }
 };
-
-// Whether a space-separated extension list (nullptr: none) holds `name` as a whole word.
-inline bool HasExtension(const char* list, const char* name) {
-  const std::size_t length = std::strlen(name);
-  for (const char* at = list; at != nullptr && (at = std::strstr(at, name)) != nullptr;
-       at += length) {
-    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
-  }
-  return false;
-}
 
 }  // namespace winport::d3d10

@@ -77,8 +77,8 @@ bool HasFramebufferBlit(const OpenGLFunctions& gl) {
   if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 && major >= 3) {
     return true;
   }
-  return HasExtension(reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS)),
-                      "GL_ARB_framebuffer_object");
+  return window_system::HasExtension(reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS)),
+                                     "GL_ARB_framebuffer_object");
 }
 
 class OpenGLPresenter final : public Presenter {

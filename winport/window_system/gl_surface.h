@@ -4,6 +4,9 @@
 // GetProcAddress alone and never names the window system's GL interface (GLX, EGL).
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 namespace winport::window_system {
 
 class GlSurface {
@@ -31,5 +34,16 @@ class GlSurface {
   // software); nullptr when it does not say so. The renderer's name is for the caller to judge.
   virtual const char* SoftwareReason() = 0;
 };
+
+// Whether a space-separated extension list of GL, GLX or EGL (nullptr: none) holds `name` as a
+// whole word.
+inline bool HasExtension(const char* list, const char* name) {
+  const std::size_t length = std::strlen(name);
+  for (const char* at = list; at != nullptr && (at = std::strstr(at, name)) != nullptr;
+       at += length) {
+    if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+  }
+  return false;
+}
 
 }  // namespace winport::window_system
