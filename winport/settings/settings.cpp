@@ -56,10 +56,34 @@ bool ReadSwitch(const char* name) {
   if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0) return false;
   if (std::strcmp(value, "1") == 0) return true;
   if (FirstReport(name)) {
-    std::fprintf(stderr, "winport: %s takes 0 or 1, not \"%s\"; it is left off\n",
-                 SettingVariable(name), value);
+    std::fprintf(stderr, "winport: %s takes 0 or 1, not %s; it is left off\n",
+                 SettingVariable(name), QuotedForMessage(value).c_str());
   }
   return false;
+}
+
+std::string QuotedForMessage(const char* value) {
+  constexpr std::size_t kMostShown = 40;
+  std::string quoted = "\"";
+  const std::size_t length = std::strlen(value);
+  for (std::size_t i = 0; i < length && i < kMostShown; ++i) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    if (byte == '"' || byte == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(byte);
+    } else if (byte == '\n') {
+      quoted += "\\n";
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      quoted += escape;
+    } else {
+      quoted += static_cast<char>(byte);
+    }
+  }
+  quoted += '"';
+  if (length > kMostShown) quoted += "... (" + std::to_string(length) + " characters)";
+  return quoted;
 }
 
 }  // namespace winport

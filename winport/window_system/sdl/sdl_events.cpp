@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sdl_window_system.h"
+#include "signal_watch.h"
 #include "wayland/wayland_session.h"
 #include "x11/x11_window_loss.h"
 
@@ -160,6 +161,7 @@ void TakeEvent(const SDL_Event& event) {
       // From SIGINT and SIGTERM here (the last-window-close variant is switched off in
       // sdl_video.cpp), or from SDL's Wayland driver when the compositor has gone.
       EndIfWaylandConnectionLost();
+      EndingSignalTaken();
       win32::WindowSystemQuitRequested();
       break;
     case SDL_WINDOWEVENT:
@@ -180,7 +182,8 @@ void TakeEvent(const SDL_Event& event) {
       TakeWheelEvent(event.wheel);
       break;
     case SDL_SYSWMEVENT:
-      if (const SdlWindow* window = SdlWindow::FromId(X11WindowDestroyed(event.syswm.msg))) {
+      if (SdlWindow* window = SdlWindow::FromId(X11WindowDestroyed(event.syswm.msg))) {
+        window->MarkGone();
         win32::WindowSystemDestroyed(window->handle());
       } else if (const SdlWindow* parent = SdlWindow::FromId(X11ChildExposed(event.syswm.msg))) {
         win32::WindowSystemExposed(parent->handle());
@@ -204,14 +207,21 @@ void QueuePlacementReport(const SdlWindow& window) {
 
 void PumpSdlEvents() {
   if (!SdlVideoRunning()) return;
-  SDL_PumpEvents();
+  EventsPumped();
+  {
+    WindowSystemCall call;
+    SDL_PumpEvents();
+  }
   // Events are taken in batches into a local array: a procedure called while one is handled may
   // pump again (PeekMessageA from WM_SIZE), and each pump then takes its own share in order.
   constexpr int kBatch = 32;
   SDL_Event events[kBatch];
   int count;
   do {
-    count = SDL_PeepEvents(events, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    {
+      WindowSystemCall call;
+      count = SDL_PeepEvents(events, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
     for (int i = 0; i < count; ++i) TakeEvent(events[i]);
   } while (count == kBatch);
 }

@@ -105,7 +105,9 @@ std::unique_ptr<PixelSurface> CreateSdlSurface(SDL_Window* window, std::string* 
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   PixelLayout layout;
   if (surface == nullptr) {
-    *whyNot = std::string("SDL gives the window no surface: ") + SDL_GetError();
+    const char* error = SDL_GetError();
+    *whyNot = std::string("SDL gives the window no surface") +
+              (error[0] != '\0' ? std::string(": ") + error : std::string());
     return nullptr;
   }
   if (LayoutOf(*surface->format, &layout))

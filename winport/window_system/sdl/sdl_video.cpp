@@ -3,10 +3,19 @@
 #include <X11/Xlib.h>
 
 #include "sdl_window_system.h"
+#include "signal_watch.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "settings/settings.h"
 #include "wayland/wayland_session.h"
 #include "x11/x11_errors.h"
 
@@ -20,18 +29,52 @@ State state = State::kNotStarted;
 // witness of the server (x11_errors.h): nothing is asked on it.
 Display* witness = nullptr;
 
-bool X11DisplayAnswers() {
+// Whether another descriptor can be had: Xlib and libwayland fail without saying why when the
+// process has used up its own.
+bool OutOfDescriptors() {
+  const int spare = dup(STDERR_FILENO);
+  if (spare >= 0) {
+    close(spare);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
+bool X11DisplayAnswers(std::string* whyNot) {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || name[0] == '\0') {
+    *whyNot = "no X display: DISPLAY is not set";
+    return false;
+  }
+  errno = 0;
   witness = XOpenDisplay(nullptr);
-  return witness != nullptr;
+  if (witness != nullptr) return true;
+  const int error = errno;
+  *whyNot = "the X display " + QuotedForMessage(name) + " does not answer";
+  if (error != 0) *whyNot += std::string(" (") + std::strerror(error) + ")";
+  return false;
+}
+
+// Why the display cannot be had, when the reason is the process's, not the display's.
+const char* ProcessShortOf() {
+  if (OutOfDescriptors()) return "the process has run out of file descriptors (ulimit -n)";
+  return nullptr;
 }
 
 // The display the session has: X11 when $DISPLAY answers (also where a compositor runs X11
 // programs through Xwayland, whose windows the rest of winport knows best), else Wayland when a
-// compositor answers. With neither, X11, whose failure names the missing display.
-const char* SessionVideoDriver() {
-  if (X11DisplayAnswers()) return "x11";
-  if (WaylandDisplayAnswers()) return "wayland";
-  return "x11";
+// compositor answers. With neither, nullptr, and what was tried and why each failed in `whyNot`.
+const char* SessionVideoDriver(std::string* whyNot) {
+  std::string x11WhyNot;
+  if (X11DisplayAnswers(&x11WhyNot)) return "x11";
+  std::string waylandWhyNot;
+  if (WaylandDisplayAnswers(&waylandWhyNot)) return "wayland";
+  if (const char* shortOf = ProcessShortOf()) {
+    *whyNot = shortOf;
+  } else {
+    *whyNot = x11WhyNot + "; " + waylandWhyNot;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -45,8 +88,29 @@ bool EnsureSdlVideo() {
   // The Direct3D side draws through X11 (GLX, MIT-SHM) or Wayland (EGL, wl_shm); SDL would try
   // other drivers too. This is an ordinary hint: SDL_VIDEODRIVER in the environment still wins,
   // for experiments.
-  const char* driver = SessionVideoDriver();
+  std::string whyNot;
+  const char* driver = SessionVideoDriver(&whyNot);
+  if (driver == nullptr) {
+    std::fprintf(stderr, "winport: no display for windows: %s\n", whyNot.c_str());
+    state = State::kFailed;
+    return false;
+  }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // Wayland buffers live in files (memfd, shared with the compositor), which a limit on file size
+  // (ulimit -f) applies to. Past it the kernel sends SIGXFSZ, whose default kills the process
+  // without a word, inside libdecor's or winport's own buffer set-up. Ignored, the write fails
+  // with EFBIG instead, and the part that made the buffer says what failed, as Windows, which has
+  // no such signal, reports a failed allocation.
+  if (std::strcmp(driver, "wayland") == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    // libdecor's title-bar plugin does not check that its buffer file was made, and crashes on
+    // the failure. Under such a limit the window goes without libdecor's title bar (the
+    // compositor may draw one); its frames then fail alone, and say why.
+    rlimit fileSize = {};
+    if (getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY) {
+      SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+    }
+  }
   // A $DISPLAY that names a screen other than the first (":0.1") puts the program's windows on
   // that screen. SDL 2.26 places a window on the first display whose bounds hold its centre, and
   // with XRandR it lists every screen's outputs, screen 0's first, all starting at 0,0: screen 0
@@ -66,9 +130,21 @@ bool EnsureSdlVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "winport: no display for windows (SDL video: %s)\n", SDL_GetError());
+    const char* shortOf = ProcessShortOf();
+    std::fprintf(
+        stderr,
+        "winport: no display for windows: %s answered, then SDL could not start on it (%s)\n",
+        std::strcmp(driver, "x11") == 0 ? "the X display" : "the Wayland compositor",
+        shortOf != nullptr ? shortOf : SDL_GetError());
     state = State::kFailed;
     return false;
+  }
+  WatchEndingSignals();
+  // A Win32 window takes no drops unless it asks for them (DragAcceptFiles, which this subset
+  // does not offer). SDL would make every window a drop target (XdndAware), and answer other
+  // programs' drags over it, also those whose source has gone.
+  for (const Uint32 drop : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
+    SDL_EventState(drop, SDL_DISABLE);
   }
   // Characters come from TranslateMessage, as on Windows; SDL's text input (an X input
   // method context that filters key events) is not wanted.
@@ -79,6 +155,10 @@ bool EnsureSdlVideo() {
 
 bool SdlVideoRunning() {
   return state == State::kRunning;
+}
+
+bool SdlVideoFailed() {
+  return state == State::kFailed;
 }
 
 }  // namespace winport::window_system

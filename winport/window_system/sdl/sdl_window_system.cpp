@@ -1,6 +1,7 @@
 // The SDL2 backend: windows are SDL windows on X11 or Wayland.
 #include "sdl_window_system.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "opengl_probe.h"
 #include "sdl_gl_surface.h"
 #include "sdl_surface.h"
+#include "signal_watch.h"
+#include "watched_surfaces.h"
 #include "wayland/wayland_session.h"
 #include "wayland/wayland_shm_surface.h"
 #include "x11/x11_class_hint.h"
@@ -133,7 +136,10 @@ class SdlSystem final : public WindowSystem {
     box.numbuttons = 1;
     box.buttons = &ok;
     // SDL shows the box on a display connection of its own, whether or not SDL video runs; it
-    // fails at once when there is no display.
+    // fails at once when there is no display. Where SDL video has failed to start already, the
+    // display is known to be out of reach (or gone): a box would only try again, on a server that
+    // may be going away under it, so the caller writes the text out instead.
+    if (SdlVideoFailed()) return false;
     return ShowModal(box);
   }
 };
@@ -146,6 +152,7 @@ WindowSystem& SdlWindowSystem() {
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request) {
+  WindowSystemCall call;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (request.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (request.borderless) flags |= SDL_WINDOW_BORDERLESS;
@@ -187,8 +194,18 @@ SdlWindow::SdlWindow(HWND handle, SDL_Window* window, bool borderless)
 }
 
 SdlWindow::~SdlWindow() {
+  WindowSystemCall call;
   *alive_ = false;
+  KeepHideFromWaiting();
   SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::KeepHideFromWaiting() {
+  if (native_.kind != NativeWindow::Kind::kX11 || !shown_) return;
+  if (gone_ || !X11WindowExists(native_.x11Display, native_.x11Window)) {
+    gone_ = true;
+    ReleaseWaitForUnmap(native_.x11Display, native_.x11Window);
+  }
 }
 
 SdlWindow* SdlWindow::FromId(Uint32 id) {
@@ -212,6 +229,7 @@ bool SdlWindow::TakeResize(int width, int height) {
 }
 
 void SdlWindow::SetTitle(const char* title) {
+  WindowSystemCall call;
   SDL_SetWindowTitle(window_, title);
 }
 
@@ -227,16 +245,20 @@ void SdlWindow::MapOnce() {
 }
 
 void SdlWindow::Show() {
+  WindowSystemCall call;
   MapOnce();
 }
 
 void SdlWindow::Hide() {
+  WindowSystemCall call;
   if (!shown_) return;
+  KeepHideFromWaiting();
   SDL_HideWindow(window_);
   shown_ = false;
 }
 
 void SdlWindow::MoveTo(int x, int y) {
+  WindowSystemCall call;
   if (x == x_ && y == y_) return;
   SDL_SetWindowPosition(window_, x, y);
   x_ = x;
@@ -244,6 +266,7 @@ void SdlWindow::MoveTo(int x, int y) {
 }
 
 void SdlWindow::Resize(int width, int height) {
+  WindowSystemCall call;
   width = AtLeastOne(width);
   height = AtLeastOne(height);
   if (width == width_ && height == height_) return;
@@ -252,20 +275,24 @@ void SdlWindow::Resize(int width, int height) {
 }
 
 void SdlWindow::Minimize() {
+  WindowSystemCall call;
   MapOnce();
   SDL_MinimizeWindow(window_);
 }
 
 void SdlWindow::Maximize() {
+  WindowSystemCall call;
   MapOnce();
   SDL_MaximizeWindow(window_);
 }
 
 void SdlWindow::Restore() {
+  WindowSystemCall call;
   SDL_RestoreWindow(window_);
 }
 
 bool SdlWindow::SetFullScreen(bool on) {
+  WindowSystemCall call;
   if (on == fullScreen_) return true;
   if (on && native_.kind == NativeWindow::Kind::kX11 &&
       X11WindowManagerRunning(native_.x11Display)) {
@@ -302,6 +329,7 @@ bool SdlWindow::SetFullScreen(bool on) {
 
 std::unique_ptr<PixelSurface> SdlWindow::CreatePixelSurface(unsigned width, unsigned height,
                                                             std::string* whyNot) {
+  WindowSystemCall call;
   std::string x11WhyNot = "the window is not an X11 window";
   std::string waylandWhyNot = "the window is not a Wayland window";
   std::string sdlWhyNot;
@@ -320,6 +348,14 @@ std::unique_ptr<PixelSurface> SdlWindow::CreatePixelSurface(unsigned width, unsi
   } else if (native_.kind == NativeWindow::Kind::kWayland) {
     surface =
         CreateWaylandShmSurface(native_.waylandDisplay, native_.waylandSurface, &waylandWhyNot);
+    // Its buffers are files: a limit on file size (ulimit -f) can refuse every one of them.
+    if (surface != nullptr && !surface->Acquire(width, height).pixels) {
+      waylandWhyNot = "no wl_shm buffer of the back buffer's size";
+      rlimit fileSize = {};
+      if (getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY)
+        waylandWhyNot += " (the process's limit on file size, ulimit -f, is below it)";
+      surface.reset();
+    }
   }
   if (surface == nullptr) surface = CreateSdlSurface(window_, &sdlWhyNot);
   if (surface != nullptr && shmTooSmall) {
@@ -328,16 +364,24 @@ std::unique_ptr<PixelSurface> SdlWindow::CreatePixelSurface(unsigned width, unsi
                  "device shows its frames through the %s instead\n",
                  surface->Name());
   }
-  if (surface == nullptr) *whyNot = x11WhyNot + "; " + waylandWhyNot + "; " + sdlWhyNot;
-  return surface;
+  if (surface == nullptr) {
+    *whyNot = x11WhyNot + "; " + waylandWhyNot + "; " + sdlWhyNot;
+    return nullptr;
+  }
+  return std::make_unique<WatchedPixelSurface>(std::move(surface));
 }
 
 std::unique_ptr<GlSurface> SdlWindow::CreateGlSurface(int width, int height, bool acceptSoftware,
                                                       std::string* whyNot) {
-  return CreateSdlGlSurface(window_, native_, alive_, width, height, acceptSoftware, whyNot);
+  WindowSystemCall call;
+  std::unique_ptr<GlSurface> surface =
+      CreateSdlGlSurface(window_, native_, alive_, width, height, acceptSoftware, whyNot);
+  if (surface == nullptr) return nullptr;
+  return std::make_unique<WatchedGlSurface>(std::move(surface));
 }
 
 int SdlWindow::RefreshRate() const {
+  WindowSystemCall call;
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     return mode.refresh_rate;

@@ -27,6 +27,8 @@ class SdlWindow final : public SystemWindow {
   // is remembered), false when it only repeats that.
   bool TakeMove(int x, int y);
   bool TakeResize(int width, int height);
+  // Its native window was destroyed by another client.
+  void MarkGone() { gone_ = true; }
 
   POINT Origin() const override { return POINT{x_, y_}; }
   void SetTitle(const char* title) override;
@@ -48,6 +50,8 @@ class SdlWindow final : public SystemWindow {
   SdlWindow(HWND handle, SDL_Window* window, bool borderless);
   // SDL cannot minimise or maximise a window it never mapped.
   void MapOnce();
+  // Before SDL hides the window: see ReleaseWaitForUnmap.
+  void KeepHideFromWaiting();
 
   HWND handle_;
   SDL_Window* window_;
@@ -63,6 +67,7 @@ class SdlWindow final : public SystemWindow {
   int width_ = 0;
   int height_ = 0;
   bool shown_ = false;
+  bool gone_ = false;
   // Full screen without a window manager: the placement to go back to.
   bool fullScreen_ = false;
   bool fullScreenByHand_ = false;
@@ -72,6 +77,8 @@ class SdlWindow final : public SystemWindow {
 // sdl_video.cpp: SDL's video subsystem, started the first time a window needs it.
 bool EnsureSdlVideo();
 bool SdlVideoRunning();
+// It was tried and did not start.
+bool SdlVideoFailed();
 
 // sdl_events.cpp: every event SDL has, turned into upcalls. Does nothing before SDL video runs.
 void PumpSdlEvents();

@@ -16,26 +16,43 @@
 // are used (they need no interface tables: SDL has its own).
 #include "xdg-shell-client-protocol.h"
 
+#include "settings/settings.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
 namespace winport::window_system {
 
-bool WaylandDisplayAnswers() {
-  // A socket named relative to a runtime directory that is not set cannot exist; libwayland would
-  // say so on standard error, which on a machine with no display at all only confuses the message
-  // that follows.
+bool WaylandDisplayAnswers(std::string* whyNot) {
   const char* socket = std::getenv("WAYLAND_DISPLAY");
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if ((socket == nullptr || socket[0] != '/') && (runtime == nullptr || runtime[0] == '\0') &&
-      std::getenv("WAYLAND_SOCKET") == nullptr) {
+  const char* handed = std::getenv("WAYLAND_SOCKET");
+  if (socket == nullptr || socket[0] == '\0') socket = "wayland-0";
+  std::string tried;
+  if (handed != nullptr) {
+    tried = "the Wayland socket handed over in WAYLAND_SOCKET=" + QuotedForMessage(handed);
+  } else if (socket[0] == '/') {
+    tried = "the Wayland socket " + QuotedForMessage(socket);
+  } else if (runtime == nullptr || runtime[0] == '\0') {
+    // A socket named relative to a runtime directory that is not set cannot exist; libwayland
+    // would say so on standard error, which only confuses the message that follows.
+    *whyNot = std::string("no Wayland socket: XDG_RUNTIME_DIR is not set (for ") +
+              QuotedForMessage(socket) + ")";
+    return false;
+  } else {
+    tried = "the Wayland socket " + QuotedForMessage((std::string(runtime) + "/" + socket).c_str());
+  }
+  errno = 0;
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    const int error = errno;
+    *whyNot = tried + ": " + (error != 0 ? std::strerror(error) : "no connection");
     return false;
   }
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) return false;
   wl_display_disconnect(display);
   return true;
 }

@@ -2,13 +2,17 @@
 // goes away. Kept apart from sdl_video.cpp so that libwayland's names stay in one file.
 #pragma once
 
+#include <string>
+
 struct wl_display;
 struct xdg_toplevel;
 
 namespace winport::window_system {
 
-// Whether a Wayland compositor accepts a connection on $WAYLAND_DISPLAY (or its default socket).
-bool WaylandDisplayAnswers();
+// Whether a Wayland compositor accepts a connection where libwayland looks for one
+// ($WAYLAND_SOCKET, else $WAYLAND_DISPLAY, by default wayland-0, in $XDG_RUNTIME_DIR); when not,
+// what was tried and why it failed, in words, in `whyNot`.
+bool WaylandDisplayAnswers(std::string* whyNot);
 
 // Gives a shown Wayland window its app id, the Wayland counterpart of X11's WM_CLASS. SDL makes a
 // window's toplevel (and gives it SDL's own app id) each time it shows the window, so this follows

@@ -128,6 +128,7 @@ class WaylandShmSurface final : public PixelSurface {
     Buffer* buffer = current_;
     if (buffer == nullptr) return;
     current_ = nullptr;
+    shown_ = true;
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
     // Damage in buffer coordinates from wl_surface version 4; before that in surface coordinates,
     // the same here, where the buffer scale is 1.
@@ -172,7 +173,10 @@ class WaylandShmSurface final : public PixelSurface {
     if (Buffer* free = FindFree()) return free;
     if (CurrentCount() < kMaxBuffers) {
       if (Buffer* made = MakeBuffer()) return made;
-      ReportOnce("d3d10 winport: no shared-memory buffer of the window's size; frames are lost");
+      // The first frame is the device's trial, which takes another way to the screen and says so.
+      if (shown_) {
+        ReportOnce("d3d10 winport: no shared-memory buffer of the window's size; frames are lost");
+      }
       return nullptr;
     }
     const auto deadline = std::chrono::steady_clock::now() + kReleaseBound;
@@ -304,6 +308,7 @@ class WaylandShmSurface final : public PixelSurface {
   unsigned width_ = 0;
   unsigned height_ = 0;
   bool reported_ = false;
+  bool shown_ = false;  // a frame has been shown
 };
 
 }  // namespace

@@ -62,4 +62,19 @@ Uint32 X11ChildExposed(const SDL_SysWMmsg* message) {
   return FindWatched(event.xexpose.window, true);
 }
 
+bool X11WindowExists(Display* display, ::Window window) {
+  // Errors about the window are passed over (WatchX11Window): a gone one only fails the request.
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
+void ReleaseWaitForUnmap(Display* display, ::Window window) {
+  XEvent event = {};
+  event.xunmap.type = UnmapNotify;
+  event.xunmap.display = display;
+  event.xunmap.event = window;
+  event.xunmap.window = window;
+  XPutBackEvent(display, &event);
+}
+
 }  // namespace winport::window_system

@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+struct _XDisplay;
+
 namespace winport::window_system {
 
 // Makes the destruction of the X11 window `window` of SDL window `sdlId` known: it is reported by
@@ -28,5 +30,16 @@ Uint32 X11WindowDestroyed(const SDL_SysWMmsg* message);
 
 // The SDL window id of the window whose watched child the event says was exposed, else 0.
 Uint32 X11ChildExposed(const SDL_SysWMmsg* message);
+
+// Whether the X11 window `window` is still there (one round trip).
+bool X11WindowExists(_XDisplay* display, unsigned long window);
+
+// SDL_HideWindow, which SDL_DestroyWindow calls for a shown window, withdraws the X11 window and
+// then waits for its UnmapNotify without a bound. It asks the server whether the window is mapped
+// first, but for a destroyed window that request fails and SDL reads an answer it never got. A
+// window that another client destroyed sends no UnmapNotify, so SDL would wait forever. This puts
+// one at the head of SDL's event queue, which ends that wait at once; when SDL does not wait, its
+// event handling passes the event by later, its window being gone.
+void ReleaseWaitForUnmap(_XDisplay* display, unsigned long window);
 
 }  // namespace winport::window_system
