@@ -80,6 +80,7 @@ class Xvfb {
   bool ok() const { return !display_.empty(); }
   const std::string& error() const { return error_; }
   const std::string& display() const { return display_; }  // ":N"
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

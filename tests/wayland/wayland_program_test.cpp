@@ -350,5 +350,24 @@ INSTANTIATE_TEST_SUITE_P(
                           "OpenGlWithSigterm", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A limit on file size (ulimit -f 100: 100 kB) under which no buffer of the window can be made:
+// Wayland buffers are files. The kernel's SIGXFSZ would kill the program without a word inside the
+// title bar's set-up; instead it says which buffers it could not have and why, and ends with 1.
+TEST_F(WaylandProgram, FileSizeLimitGivesAMessageAndOne) {
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  std::vector<std::string> environment = session_->ProgramEnvironment({});
+  program_ = std::make_unique<e2e::ChildProcess>(
+      std::vector<std::string>{"/bin/sh", "-c", "ulimit -f 100; exec \"$0\"", E2E_NATIVE_PROGRAM},
+      environment, scratch_.Path("program.log"));
+  ASSERT_TRUE(program_->started()) << program_->error();
+  const ExitStatus status = WaitForExit(kWindowBound);
+  const std::string output = program_->Output();
+  EXPECT_TRUE(status.exited && status.code == 1) << status.Describe() << "; its output:\n"
+                                                 << output;
+  EXPECT_NE(output.find("ulimit -f"), std::string::npos) << output;
+  EXPECT_NE(output.find("Error: Failed to create device and swap chain."), std::string::npos)
+      << output;
+}
+
 }  // namespace
 }  // namespace wayland_test

@@ -63,7 +63,8 @@ bool ReadSwitch(const char* name) {
 }
 
 std::string QuotedForMessage(const char* value) {
-  constexpr std::size_t kMostShown = 40;
+  // Enough for a path.
+  constexpr std::size_t kMostShown = 100;
   std::string quoted = "\"";
   const std::size_t length = std::strlen(value);
   for (std::size_t i = 0; i < length && i < kMostShown; ++i) {

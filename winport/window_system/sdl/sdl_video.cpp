@@ -29,15 +29,16 @@ State state = State::kNotStarted;
 // witness of the server (x11_errors.h): nothing is asked on it.
 Display* witness = nullptr;
 
-// Whether another descriptor can be had: Xlib and libwayland fail without saying why when the
-// process has used up its own.
+// Whether the process is out of descriptors, or nearly: Xlib and libwayland fail without saying
+// why when they cannot have the few they need (a socket, the X authority file).
 bool OutOfDescriptors() {
-  const int spare = dup(STDERR_FILENO);
-  if (spare >= 0) {
-    close(spare);
-    return false;
-  }
-  return errno == EMFILE || errno == ENFILE;
+  constexpr int kNeeded = 8;
+  int spare[kNeeded];
+  int got = 0;
+  while (got < kNeeded && (spare[got] = dup(STDERR_FILENO)) >= 0) ++got;
+  const bool out = got < kNeeded && (errno == EMFILE || errno == ENFILE);
+  while (got > 0) close(spare[--got]);
+  return out;
 }
 
 bool X11DisplayAnswers(std::string* whyNot) {
@@ -57,23 +58,30 @@ bool X11DisplayAnswers(std::string* whyNot) {
 
 // Why the display cannot be had, when the reason is the process's, not the display's.
 const char* ProcessShortOf() {
-  if (OutOfDescriptors()) return "the process has run out of file descriptors (ulimit -n)";
-  return nullptr;
+  static std::string shortOf;
+  if (!OutOfDescriptors()) return nullptr;
+  rlimit limit = {};
+  shortOf = "the process has run out of file descriptors";
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    shortOf += " (ulimit -n is " + std::to_string(limit.rlim_cur) + ")";
+  return shortOf.c_str();
 }
 
 // The display the session has: X11 when $DISPLAY answers (also where a compositor runs X11
 // programs through Xwayland, whose windows the rest of winport knows best), else Wayland when a
 // compositor answers. With neither, nullptr, and what was tried and why each failed in `whyNot`.
 const char* SessionVideoDriver(std::string* whyNot) {
+  // Asked first: Xlib, short of a descriptor for the X authority file, would print a misleading
+  // line of its own about authorisation.
+  if (const char* shortOf = ProcessShortOf()) {
+    *whyNot = shortOf;
+    return nullptr;
+  }
   std::string x11WhyNot;
   if (X11DisplayAnswers(&x11WhyNot)) return "x11";
   std::string waylandWhyNot;
   if (WaylandDisplayAnswers(&waylandWhyNot)) return "wayland";
-  if (const char* shortOf = ProcessShortOf()) {
-    *whyNot = shortOf;
-  } else {
-    *whyNot = x11WhyNot + "; " + waylandWhyNot;
-  }
+  *whyNot = x11WhyNot + "; " + waylandWhyNot;
   return nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "wayland/wayland_shm_surface.h"
 #include "x11/x11_class_hint.h"
 #include "x11/x11_colormap.h"
+#include "x11/x11_drop_refusal.h"
 #include "x11/x11_shm_surface.h"
 #include "x11/x11_window_loss.h"
 #include "x11/x11_window_manager.h"
@@ -179,6 +180,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
     SetX11ClassHint(native.x11Display, native.x11Window, request.className);
     SetX11IdentityColormap(native.x11Display, native.x11Window);
     WatchX11Window(SDL_GetWindowID(window), native.x11Window);
+    RefuseX11Drops(native.x11Display);
   } else if (native.kind == NativeWindow::Kind::kWayland) {
     WatchWaylandConnection(native.waylandDisplay);
   }
