@@ -54,7 +54,9 @@ std::vector<Unreachable> Rows() {
        {"WAYLAND_SOCKET=\"junk\""}},
       {"OutOfDescriptors",
        {{"WAYLAND_DISPLAY", std::nullopt}, {"WAYLAND_SOCKET", std::nullopt}},
-       "ulimit -n 4; exec \"$0\"",
+       // What the harness passes down (ctest holds descriptors open) is closed first, so that the
+       // one descriptor left is free for the loader.
+       "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; ulimit -n 4; exec \"$0\"",
        {"run out of file descriptors"}},
   };
 }
