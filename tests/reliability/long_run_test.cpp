@@ -87,7 +87,7 @@ TEST_P(LongRun, MemoryDescriptorsAndServerResourcesStayFlat) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsTestColour(window, 640, 480));
   ASSERT_TRUE(KeepsPresenting(started, 1));
   fpsWatchStart_ = Clock::now();
 
@@ -124,7 +124,7 @@ TEST_P(LongRun, MemoryDescriptorsAndServerResourcesStayFlat) {
   EXPECT_LE(last.server.pixmapBytes, first.server.pixmapBytes);
   EXPECT_LE(longestSilence_, kLongestSilenceSeconds) << "the frames stalled";
 
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
   EXPECT_TRUE(EndedWithZero(CloseAndWait(window)));
 }
 

@@ -36,7 +36,7 @@ TEST_P(Valgrind, ShortRunHasNoMemoryErrors) {
                     "--suppressions=" RELIABILITY_VALGRIND_SUPPRESSIONS, "--log-file=" + log}));
   const Window window = WaitForWindow(kValgrindWindowBound);
   ASSERT_NE(window, None) << e2e::ReadFile(log);
-  EXPECT_TRUE(BecomesBlack(window, 640, 480, kValgrindPictureBound));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480, kValgrindPictureBound));
   EXPECT_TRUE(KeepsPresenting(started, kFpsLines, kValgrindPictureBound));
   fps_->Poll();
   RELIABILITY_FIGURE("%s device under memcheck: window after %.1f s, fps %s", GetParam().name,
