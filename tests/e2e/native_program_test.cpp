@@ -16,6 +16,7 @@
 
 #include "harness.h"
 #include "program.h"
+#include "row_name.h"
 #include "window_checks.h"
 #include "x11_window.h"
 
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}},
                    "hardware (OpenGL",
                    true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Every way a user or the system asks the program to stop ends it as a close does, with 0.
 struct EndingCase {
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(, NativeEnding,
                          ::testing::Values(EndingCase{"CloseRequest", 0},
                                            EndingCase{"Sigterm", SIGTERM},
                                            EndingCase{"Sigint", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // The devices, for the cases where the keys pass through what the device draws into (the OpenGL
 // device's own child window) on their way to the window.
@@ -229,7 +230,7 @@ TEST_P(NativeAltF4, EndsWithZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, NativeAltF4, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // Alt+Enter: the window covers the screen, the program's colour to its edges (the 640x480 frames
 // stretched), and the next Alt+Enter gives back its place and size. A close request or a signal
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "winport: WINPORT_TICK_START_MS takes a number from 0 to 4294967295, not "
                        "\"4294967296\"; the tick count runs from the system's clock\n",
                        ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(NativeProgram, WithoutDisplayReportsTheFailureAndExitsWithOne) {
   Variables variables = e2e::WithoutWayland(scratch_);

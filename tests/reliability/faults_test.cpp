@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "program_fixture.h"
+#include "row_name.h"
 #include "window_checks.h"
 
 namespace reliability {
@@ -94,8 +95,7 @@ std::vector<ServerDeath> ServerDeaths() {
   return deaths;
 }
 
-INSTANTIATE_TEST_SUITE_P(, ServerDies, ::testing::ValuesIn(ServerDeaths()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, ServerDies, ::testing::ValuesIn(ServerDeaths()), RowName());
 
 // ---------------------------------------------------------------------------------------------
 // A start that is odd but workable: the program must run as usual, drawn to the edges, with its
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddStart{"AddressSpace1500Mb", &kReferenceDevice, {}, "ulimit -v 1536000"},
         OddStart{"AddressSpace1500MbOpenGl", &kOpenGlDevice, {}, "ulimit -v 1536000"},
         OddStart{"AddressSpace2400MbOpenGl", &kOpenGlDevice, {}, "ulimit -v 2457600"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---------------------------------------------------------------------------------------------
 // A $DISPLAY that names the second of two screens: the window is on that screen, not the first;
@@ -222,7 +222,7 @@ TEST_P(SecondScreen, HoldsTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SecondScreen, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // ---------------------------------------------------------------------------------------------
 // Another X client takes the window away while frames are presented. Destroyed (XDestroyWindow):
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideEnd{"DestroyedOpenGl", &kOpenGlDevice, {}, false},
         OutsideEnd{"ClientKilled", &kReferenceDevice, {}, true},
         OutsideEnd{"ClientKilledOpenGl", &kOpenGlDevice, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---------------------------------------------------------------------------------------------
 // Another client (there is no window manager to stop it) makes the window huge. Windows holds a
@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "SdlSurface32767", &kReferenceDevice, {"-extension", "MIT-SHM"}, 32767},
                       HugeSize{"OpenGl16384", &kOpenGlDevice, {}, 16384},
                       HugeSize{"OpenGl32767", &kOpenGlDevice, {}, 32767}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---------------------------------------------------------------------------------------------
 // The X server has MIT-SHM but the system refuses segments of a frame's size (a small

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "program_fixture.h"
+#include "row_name.h"
 
 namespace reliability {
 namespace {
@@ -128,8 +129,7 @@ TEST_P(LongRun, MemoryDescriptorsAndServerResourcesStayFlat) {
   EXPECT_TRUE(EndedWithZero(CloseAndWait(window)));
 }
 
-INSTANTIATE_TEST_SUITE_P(, LongRun, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, LongRun, ::testing::Values(kReferenceDevice, kOpenGlDevice), RowName());
 
 }  // namespace
 }  // namespace reliability

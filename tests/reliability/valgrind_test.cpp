@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "program_fixture.h"
+#include "row_name.h"
 
 namespace reliability {
 namespace {
@@ -68,8 +69,7 @@ TEST_P(Valgrind, ShortRunHasNoMemoryErrors) {
 
 // Both devices: the reference device's shared images and the OpenGL device's context (on llvmpipe,
 // which memcheck runs at about 180 frames a second here).
-INSTANTIATE_TEST_SUITE_P(, Valgrind, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Valgrind, ::testing::Values(kReferenceDevice, kOpenGlDevice), RowName());
 
 }  // namespace
 }  // namespace reliability

@@ -19,6 +19,7 @@
 
 #include "harness.h"
 #include "program.h"
+#include "row_name.h"
 #include "weston_session.h"
 #include "window_checks.h"
 
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}},
                     "hardware (OpenGL",
                     Ending::kSigterm}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Which display the program takes: X11 when $DISPLAY answers, else the Wayland compositor.
 struct ChoiceCase {
@@ -318,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChoiceCase{"LiveX11", ChoiceCase::kLiveX, "reference (CPU, MIT-SHM)"},
                       ChoiceCase{"DeadX11", ChoiceCase::kDeadX, "reference (CPU, wl_shm)"},
                       ChoiceCase{"NoX11", ChoiceCase::kNoX, "reference (CPU, wl_shm)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // The compositor dies under the program, alone or while the program is being stopped: either way
 // the program ends at once (within a second, as printed) and does not spin.
@@ -385,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeathCase{"OpenGl", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}, false},
                       DeathCase{
                           "OpenGlWithSigterm", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }  // namespace
 }  // namespace wayland_test
