@@ -328,6 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "winport: WINPORT_ALLOW_SOFTWARE_RENDERER takes 0 or 1, not \"true\"; it "
                        "is left off\n",
                        "reference (CPU"},
+        BadSettingCase{"WindowSystem",
+                       {{"WINPORT_WINDOW_SYSTEM", "gl"}},
+                       "winport: WINPORT_WINDOW_SYSTEM takes sdl or headless, not \"gl\"; using "
+                       "sdl\n",
+                       ""},
         BadSettingCase{"TickStart",
                        {{"WINPORT_TICK_START_MS", "4294967296"}},
                        "winport: WINPORT_TICK_START_MS takes a number from 0 to 4294967295, not "
