@@ -110,11 +110,11 @@ class WindowsProgram : public ::testing::Test {
 
   ExitStatus WaitForExit() { return e2e::WaitForExit(*program_, kExitBound); }
 
-  // Ended with 0 after being asked to close. One run in a few hundred, Wine's process instead dies
-  // as it ends, after glibc's "double free or corruption": libGLX (libglvnd 1.6) frees a thread's
-  // GL state both in its exit handler and as the thread ends, a race in the teardown of Wine and
-  // glvnd that no code of the program takes part in (its heap is the Windows one). That run is
-  // skipped, saying so, rather than failed; any other ending fails.
+  // Ended with 0 after being asked to close. Now and then (1 run in 36 to 1 in 560 here), Wine's
+  // process dies as it ends, after glibc's "double free or corruption": libGLX (libglvnd 1.6) frees
+  // a thread's GL state both in its exit handler and as the thread ends, a race in the teardown of
+  // Wine and glvnd that no code of the program takes part in (its heap is the Windows one). That
+  // run is skipped, saying so, rather than failed; any other ending fails.
   void ExpectEndedWithZero(const ExitStatus& status) {
     if (status.exited && status.code == 0) return;
     const std::string output = program_->Output();
