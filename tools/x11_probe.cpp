@@ -4,10 +4,14 @@
 //   x11-probe describe WINDOW        prints its title, WM_CLASS, position, size and map state
 //   x11-probe colour WINDOW RRGGBB   exit 0 when every pixel of the window is that colour, else
 //                                    prints how many are not and the first of them; exit 1
+//   x11-probe picture WINDOW [SECONDS]  prints what the window shows ("0000ff, 640x480"), once
+//                                    it shows one colour to its edges or SECONDS (default 0) have
+//                                    passed; exit 1 when its pixels cannot be read
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "x11_window.h"
 
@@ -17,7 +21,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: x11-probe find TITLE [SECONDS]\n"
                "       x11-probe describe WINDOW\n"
-               "       x11-probe colour WINDOW RRGGBB\n");
+               "       x11-probe colour WINDOW RRGGBB\n"
+               "       x11-probe picture WINDOW [SECONDS]\n");
   return 2;
 }
 
@@ -66,6 +71,27 @@ int Colour(Display* display, Window window, const std::string& colourText) {
   return 0;
 }
 
+// One frame of one colour is what a program that clears and presents shows; a picture of more
+// than one colour is reported as it is once the time is up (a program that draws more, or frames
+// still arriving).
+int ShowPicture(Display* display, Window window, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  for (;;) {
+    const auto picture = e2e::ReadPicture(display, window);
+    if (!picture) {
+      std::fprintf(stderr, "x11-probe: cannot read window %s (gone, or not viewable)\n",
+                   e2e::FormatWindowId(window).c_str());
+      return 1;
+    }
+    if (picture->oneColour() || std::chrono::steady_clock::now() >= deadline) {
+      std::printf("%s\n", e2e::DescribePicture(*picture).c_str());
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,5 +108,7 @@ int main(int argc, char** argv) {
   if (!window) return Usage();
   if (verb == "describe" && argc == 3) return DescribeWindow(x.get(), *window);
   if (verb == "colour" && argc == 4) return Colour(x.get(), *window, argv[3]);
+  if (verb == "picture" && argc <= 4)
+    return ShowPicture(x.get(), *window, argc == 4 ? std::atof(argv[3]) : 0);
   return Usage();
 }

@@ -223,8 +223,13 @@ std::string DescribeColours(const std::optional<ColourCheck>& seen) {
   return text;
 }
 
-std::optional<ColourCheck> CheckColour(Display* display, Window window, std::uint32_t rgb, int x,
-                                       int y, int width, int height) {
+namespace {
+
+// Compares every pixel of the rectangle with `rgb`, or with the first pixel's colour when there
+// is none; `compared` gets the colour compared with.
+std::optional<ColourCheck> Compare(Display* display, Window window,
+                                   std::optional<std::uint32_t> rgb, int x, int y, int width,
+                                   int height, std::uint32_t* compared) {
   if (width <= 0 || height <= 0) return std::nullopt;
   XImage* image = nullptr;
   if (!Checked(display,
@@ -245,7 +250,8 @@ std::optional<ColourCheck> CheckColour(Display* display, Window window, std::uin
       const std::uint32_t colour = Channel(pixel, image->red_mask) << 16 |
                                    Channel(pixel, image->green_mask) << 8 |
                                    Channel(pixel, image->blue_mask);
-      if (colour == rgb) continue;
+      if (!rgb) rgb = colour;
+      if (colour == *rgb) continue;
       if (check.others++ == 0) {
         check.firstX = x;
         check.firstY = y;
@@ -254,7 +260,40 @@ std::optional<ColourCheck> CheckColour(Display* display, Window window, std::uin
     }
   }
   XDestroyImage(image);
+  if (compared != nullptr) *compared = rgb.value_or(0);
   return check;
+}
+
+}  // namespace
+
+std::optional<ColourCheck> CheckColour(Display* display, Window window, std::uint32_t rgb, int x,
+                                       int y, int width, int height) {
+  return Compare(display, window, rgb, x, y, width, height, nullptr);
+}
+
+std::optional<Picture> ReadPicture(Display* display, Window window) {
+  const auto info = Describe(display, window);
+  if (!info || !info->viewable) return std::nullopt;
+  Picture picture;
+  const auto check =
+      Compare(display, window, std::nullopt, 0, 0, info->width, info->height, &picture.colour);
+  if (!check) return std::nullopt;
+  picture.check = *check;
+  return picture;
+}
+
+std::string DescribePicture(const Picture& picture) {
+  char text[160];
+  if (picture.oneColour()) {
+    std::snprintf(text, sizeof text, "%06x, %dx%d", static_cast<unsigned>(picture.colour),
+                  picture.check.width, picture.check.height);
+  } else {
+    std::snprintf(text, sizeof text, "%dx%d of more than one colour: %06x at 0,0, %06x at %d,%d",
+                  picture.check.width, picture.check.height, static_cast<unsigned>(picture.colour),
+                  static_cast<unsigned>(picture.check.firstColour), picture.check.firstX,
+                  picture.check.firstY);
+  }
+  return text;
 }
 
 std::optional<Window> ParseWindowId(const std::string& text) {

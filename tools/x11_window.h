@@ -94,6 +94,17 @@ std::optional<ColourCheck> CheckColour(Display* display, Window window, std::uin
 // A check's outcome in words, for failure messages.
 std::string DescribeColours(const std::optional<ColourCheck>& seen);
 
+// What the window shows: its pixels compared with the colour of the first (top left) one, so
+// `check.others` is 0 when it shows `colour` to its edges. Nothing when they cannot be read.
+struct Picture {
+  std::uint32_t colour = 0;  // 0xRRGGBB of the top left pixel
+  ColourCheck check;
+  bool oneColour() const { return check.others == 0; }
+};
+std::optional<Picture> ReadPicture(Display* display, Window window);
+// "0000ff, 640x480", or "640x480 of more than one colour: 0000ff at 0,0, 000000 at 12,7".
+std::string DescribePicture(const Picture& picture);
+
 // Parses a window id as printed by xdotool/xwininfo: decimal or 0x-prefixed hexadecimal.
 std::optional<Window> ParseWindowId(const std::string& text);
 

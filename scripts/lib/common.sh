@@ -186,5 +186,8 @@ ensure_wineprefix() {
     timeout 300 "$repo_root/scripts/wine-run" wineboot -i ||
     fail "wineboot -i failed or took over 300 s; the whole log: $log"
   # wineboot returns before the server has written the registry out; wait for it, bounded.
+  local t0=$SECONDS
+  say "waiting for Wine to write the new prefix out (usually about 5 s)"
   timeout 60 wineserver -w || true
+  say "  done ($((SECONDS - t0)) s)"
 }

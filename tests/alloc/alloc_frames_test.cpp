@@ -25,7 +25,7 @@
 #include <string>
 #include <thread>
 
-#include "e2e_support.h"
+#include "harness.h"
 #include "x11_window.h"
 
 namespace {

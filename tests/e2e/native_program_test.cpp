@@ -14,7 +14,9 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e_support.h"
+#include "harness.h"
+#include "program.h"
+#include "row_name.h"
 #include "window_checks.h"
 #include "x11_window.h"
 
@@ -23,7 +25,7 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kTitle = "Varnholt Direct3D 10 Tutorial";
+using program::kTitle;
 // Bounds, not pauses: each wait ends as soon as its condition holds. They are generous because
 // several of these tests may share two cores with each other and the build.
 constexpr Seconds kWindowBound{20};
@@ -54,8 +56,13 @@ class NativeProgram : public ::testing::Test {
 
   Window WaitForWindow() { return e2e::WaitForWindow(x_->get(), kTitle, kWindowBound, *program_); }
 
-  ::testing::AssertionResult BecomesBlack(Window window, int width, int height) {
-    return e2e::BecomesBlack(x_->get(), window, width, height, kPictureBound);
+  // The program's frames at this size, in the colour it clears to (tests/support/program.h).
+  ::testing::AssertionResult ShowsProgramColour(Window window, int width, int height) {
+    return e2e::ShowsProgramColour(x_->get(), window, width, height, kPictureBound);
+  }
+  // Its loop running: a frame of any one colour over the whole window.
+  ::testing::AssertionResult ShowsAFrame(Window window, int width, int height) {
+    return e2e::ShowsAFrame(x_->get(), window, width, height, kPictureBound);
   }
 
   ExitStatus WaitForExit() { return e2e::WaitForExit(*program_, kExitBound); }
@@ -74,7 +81,7 @@ class NativeProgram : public ::testing::Test {
 };
 
 // Each way the program may reach a device here. Whichever device runs, a user sees the same
-// window and the same black picture, and a close ends it with 0.
+// window and the same picture, of the program's clear colour, and a close ends it with 0.
 struct DeviceCase {
   const char* name;
   std::vector<std::string> serverArguments;
@@ -102,7 +109,7 @@ std::string OpenGLLibrariesMapped(pid_t pid) {
 
 class NativeDevices : public NativeProgram, public ::testing::WithParamInterface<DeviceCase> {};
 
-TEST_P(NativeDevices, ShowsBlackWindowPresentsAndClosesWithZero) {
+TEST_P(NativeDevices, ShowsItsFramesPresentsAndClosesWithZero) {
   ASSERT_NO_FATAL_FAILURE(StartServer(GetParam().serverArguments));
   Variables variables = GetParam().variables;
   variables.emplace("WINPORT_FPS", "1");
@@ -112,12 +119,12 @@ TEST_P(NativeDevices, ShowsBlackWindowPresentsAndClosesWithZero) {
 
   const auto info = Describe(x_->get(), window);
   ASSERT_TRUE(info.has_value());
-  EXPECT_TRUE(info->resName == "BRELM" || info->resClass == "BRELM")
+  EXPECT_TRUE(info->resName == program::kWindowClass || info->resClass == program::kWindowClass)
       << "WM_CLASS is \"" << info->resName << "\", \"" << info->resClass << "\"";
-  EXPECT_EQ(info->width, 640);
-  EXPECT_EQ(info->height, 480);
+  EXPECT_EQ(info->width, program::kWidth);
+  EXPECT_EQ(info->height, program::kHeight);
   EXPECT_TRUE(info->acceptsDeleteWindow);
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsProgramColour(window, program::kWidth, program::kHeight));
 
   // Frames keep coming: winport's frame counter reports a rate above zero at least once.
   const auto deadline = After(kPictureBound);
@@ -164,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}},
                    "hardware (OpenGL",
                    true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Every way a user or the system asks the program to stop ends it as a close does, with 0.
 struct EndingCase {
@@ -180,7 +187,7 @@ TEST_P(NativeEnding, EndsWithZero) {
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
   // Running its loop, not still starting up.
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsAFrame(window, 640, 480));
 
   if (GetParam().signal == 0) {
     ASSERT_TRUE(SendCloseRequest(x_->get(), window));
@@ -195,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(, NativeEnding,
                          ::testing::Values(EndingCase{"CloseRequest", 0},
                                            EndingCase{"Sigterm", SIGTERM},
                                            EndingCase{"Sigint", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // The devices, for the cases where the keys pass through what the device draws into (the OpenGL
 // device's own child window) on their way to the window.
@@ -217,17 +224,17 @@ TEST_P(NativeAltF4, EndsWithZero) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsAFrame(window, 640, 480));
   ASSERT_TRUE(PressChord(x_->get(), window, {XK_Alt_L, XK_F4}));
   ExpectCleanExit();
 }
 
 INSTANTIATE_TEST_SUITE_P(, NativeAltF4, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
-// Alt+Enter: the window covers the screen, black to its edges (the 640x480 frames stretched), and
-// the next Alt+Enter gives back its place and size. A close request or a signal while full screen
-// ends the program as ever, with 0.
+// Alt+Enter: the window covers the screen, the program's colour to its edges (the 640x480 frames
+// stretched), and the next Alt+Enter gives back its place and size. A close request or a signal
+// while full screen ends the program as ever, with 0.
 struct FullScreenCase {
   EndingCase ending;
   NamedDevice device;
@@ -244,11 +251,12 @@ TEST_P(NativeFullScreen, AltEnterCoversTheScreenAndGivesTheWindowBack) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().device.variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsAFrame(window, 640, 480));
   const auto windowed = Describe(x_->get(), window);
   ASSERT_TRUE(windowed.has_value());
-  ASSERT_NO_FATAL_FAILURE(SwitchesFullScreenAndBack(x_->get(), window, *windowed, true,
-                                                    kPlacementBound, kPictureBound));
+  ASSERT_NO_FATAL_FAILURE(
+      SwitchesFullScreenAndBack(x_->get(), window, *windowed, program::kClearColour, true,
+                                kPlacementBound, kPictureBound, kXvfbRoot, ProgramColourSource()));
 
   ASSERT_TRUE(program_->Running()) << program_->Output();
   if (GetParam().ending.signal == 0) {
@@ -284,7 +292,7 @@ TEST_P(NativeBadSetting, IsReportedAndLeftOff) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsAFrame(window, 640, 480));
 
   // Each setting is read by the time the first frame is presented.
   EXPECT_NE(program_->Output().find(GetParam().message), std::string::npos)
@@ -320,12 +328,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "winport: WINPORT_ALLOW_SOFTWARE_RENDERER takes 0 or 1, not \"true\"; it "
                        "is left off\n",
                        "reference (CPU"},
+        BadSettingCase{"WindowSystem",
+                       {{"WINPORT_WINDOW_SYSTEM", "gl"}},
+                       "winport: WINPORT_WINDOW_SYSTEM takes sdl or headless, not \"gl\"; using "
+                       "sdl\n",
+                       ""},
         BadSettingCase{"TickStart",
                        {{"WINPORT_TICK_START_MS", "4294967296"}},
                        "winport: WINPORT_TICK_START_MS takes a number from 0 to 4294967295, not "
                        "\"4294967296\"; the tick count runs from the system's clock\n",
                        ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(NativeProgram, WithoutDisplayReportsTheFailureAndExitsWithOne) {
   Variables variables = e2e::WithoutWayland(scratch_);
@@ -341,12 +354,12 @@ TEST_F(NativeProgram, WithoutDisplayReportsTheFailureAndExitsWithOne) {
 
 // The user drags the window bigger and smaller: the picture follows the client area, stretched,
 // and nothing of what was there before shows through.
-TEST_F(NativeProgram, ResizedWindowStaysBlackToTheEdges) {
+TEST_F(NativeProgram, ResizedWindowIsDrawnToTheEdges) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsAFrame(window, 640, 480));
   // The server reads back only what is on the screen; in the corner, every size below fits.
   ASSERT_TRUE(Move(x_->get(), window, 0, 0));
 
@@ -357,7 +370,7 @@ TEST_F(NativeProgram, ResizedWindowStaysBlackToTheEdges) {
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     ASSERT_TRUE(Resize(x_->get(), window, size.width, size.height));
-    EXPECT_TRUE(BecomesBlack(window, size.width, size.height));
+    EXPECT_TRUE(ShowsProgramColour(window, size.width, size.height));
     ASSERT_TRUE(program_->Running()) << program_->Output();
   }
 

@@ -43,7 +43,7 @@ TEST_P(Closing, EndsWithZero) {
   } else {
     window = WaitForWindow();
     ASSERT_NE(window, None);
-    ASSERT_TRUE(BecomesBlack(window, 640, 480));
+    ASSERT_TRUE(ShowsTestColour(window, 640, 480));
     // Two lines with N > 0: a second or more of frames, not the first one.
     ASSERT_TRUE(KeepsPresenting(started, 2));
   }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "program_fixture.h"
+#include "row_name.h"
 #include "window_checks.h"
 
 namespace reliability {
@@ -28,7 +29,7 @@ struct ServerDeath {
   const char* name;
   const Device* device;
   std::vector<std::string> serverArguments;
-  int delayMs;  // after the program starts; -1: once its window is black
+  int delayMs;  // after the program starts; -1: once its window shows its colour
 };
 void PrintTo(const ServerDeath& death, std::ostream* out) {
   *out << death.name;
@@ -43,7 +44,7 @@ TEST_P(ServerDies, EndsWithOneAndALine) {
   if (death.delayMs < 0) {
     const Window window = WaitForWindow();
     ASSERT_NE(window, None);
-    ASSERT_TRUE(BecomesBlack(window));
+    ASSERT_TRUE(ShowsTestColour(window));
   } else {
     // Not a wait for a condition: the moment of death is the case itself.
     std::this_thread::sleep_for(std::chrono::milliseconds(death.delayMs));
@@ -94,11 +95,10 @@ std::vector<ServerDeath> ServerDeaths() {
   return deaths;
 }
 
-INSTANTIATE_TEST_SUITE_P(, ServerDies, ::testing::ValuesIn(ServerDeaths()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, ServerDies, ::testing::ValuesIn(ServerDeaths()), RowName());
 
 // ---------------------------------------------------------------------------------------------
-// A start that is odd but workable: the program must run as usual, black to the edges, with its
+// A start that is odd but workable: the program must run as usual, drawn to the edges, with its
 // WM_CLASS, and end with 0 on a close request.
 
 struct OddStart {
@@ -115,7 +115,7 @@ void PrintTo(const OddStart& start, std::ostream* out) {
 
 class RunsAsUsual : public ProgramTest, public ::testing::WithParamInterface<OddStart> {};
 
-TEST_P(RunsAsUsual, BlackWithItsClassAndClosesWithZero) {
+TEST_P(RunsAsUsual, DrawsWithItsClassAndClosesWithZero) {
   const OddStart& start = GetParam();
 #ifdef RELIABILITY_SANITIZED
   if (std::string(start.shell).find("ulimit -v") != std::string::npos)
@@ -124,11 +124,11 @@ TEST_P(RunsAsUsual, BlackWithItsClassAndClosesWithZero) {
   ASSERT_NO_FATAL_FAILURE(StartServer(start.serverArguments));
   std::vector<std::string> launcher;
   if (*start.shell != '\0')
-    launcher = {"/bin/sh", "-c", std::string(start.shell) + "; exec \"$0\""};
+    launcher = {"/bin/sh", "-c", std::string(start.shell) + "; exec \"$0\" \"$@\""};
   ASSERT_NO_FATAL_FAILURE(StartProgram(start.device->variables, launcher));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
   const auto info = e2e::Describe(x(), window);
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->resName, "BRELM");
@@ -168,11 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
         OddStart{"AddressSpace1500Mb", &kReferenceDevice, {}, "ulimit -v 1536000"},
         OddStart{"AddressSpace1500MbOpenGl", &kOpenGlDevice, {}, "ulimit -v 1536000"},
         OddStart{"AddressSpace2400MbOpenGl", &kOpenGlDevice, {}, "ulimit -v 2457600"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---------------------------------------------------------------------------------------------
 // A $DISPLAY that names the second of two screens: the window is on that screen, not the first;
-// it is black with its class, the largest size it can be pushed to is that screen's (smaller
+// it is drawn with its class, the largest size it can be pushed to is that screen's (smaller
 // than the first), and a close request ends it with 0.
 
 class SecondScreen : public ProgramTest, public ::testing::WithParamInterface<Device> {};
@@ -192,7 +192,8 @@ TEST_P(SecondScreen, HoldsTheWindow) {
   const Window window = e2e::WaitForWindow(second.get(), kTitle, kWindowBound, *program_);
   ASSERT_NE(window, None) << State();
   EXPECT_TRUE(e2e::FindByTitle(x(), kTitle).empty()) << "a window on the first screen too";
-  ASSERT_TRUE(e2e::BecomesBlack(second.get(), window, 640, 480, kPictureBound)) << State();
+  ASSERT_TRUE(e2e::ShowsColour(second.get(), window, kTestColour, 640, 480, kPictureBound))
+      << State();
   const auto info = e2e::Describe(second.get(), window);
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->resName, "BRELM");
@@ -221,7 +222,7 @@ TEST_P(SecondScreen, HoldsTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SecondScreen, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // ---------------------------------------------------------------------------------------------
 // Another X client takes the window away while frames are presented. Destroyed (XDestroyWindow):
@@ -247,7 +248,7 @@ TEST_P(EndedFromOutside, EndsAsItsWindowDoes) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(end.device->variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window));
+  ASSERT_TRUE(ShowsTestColour(window));
   const auto start = Clock::now();
   if (end.killClient) {
     XKillClient(x(), window);
@@ -279,12 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideEnd{"DestroyedOpenGl", &kOpenGlDevice, {}, false},
         OutsideEnd{"ClientKilled", &kReferenceDevice, {}, true},
         OutsideEnd{"ClientKilledOpenGl", &kOpenGlDevice, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---------------------------------------------------------------------------------------------
 // Another client (there is no window manager to stop it) makes the window huge. Windows holds a
 // window within its largest tracking size, about the screen's: the window is pushed back to that,
-// frames go on, black to the edges of what the screen shows, and presenting never holds frames of
+// frames go on, drawn to the edges of what the screen shows, and presenting never holds frames of
 // the huge size (a 32767x32767 frame is 4 GB).
 
 struct HugeSize {
@@ -309,7 +310,7 @@ TEST_P(ResizedFromOutside, IsHeldToTheScreen) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(huge.device->variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window));
+  ASSERT_TRUE(ShowsTestColour(window));
   const e2e::ScreenSize screen = e2e::ScreenOf(x());
   ASSERT_TRUE(e2e::Resize(x(), window, huge.size, huge.size));
 
@@ -330,17 +331,17 @@ TEST_P(ResizedFromOutside, IsHeldToTheScreen) {
   EXPECT_GT(info->width, 640) << "held to the screen, not to where it was";
 
   ASSERT_TRUE(KeepsPresenting(Clock::now(), 2));
-  // What of the window is on the screen (it keeps its origin) is black: the program draws the
-  // whole of its client area at the size it was held to.
+  // What of the window is on the screen (it keeps its origin) shows the colour: the program draws
+  // the whole of its client area at the size it was held to.
   const int shownWidth = std::min(info->width, screen.width - info->x);
   const int shownHeight = std::min(info->height, screen.height - info->y);
   std::optional<e2e::ColourCheck> check;
-  const auto blackBy = e2e::After(kPictureBound);
+  const auto drawnBy = e2e::After(kPictureBound);
   do {
-    check = e2e::CheckColour(x(), window, 0x000000, 0, 0, shownWidth, shownHeight);
+    check = e2e::CheckColour(x(), window, kTestColour, 0, 0, shownWidth, shownHeight);
     if (check && check->others == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (Clock::now() < blackBy);
+  } while (Clock::now() < drawnBy);
   ASSERT_TRUE(check.has_value()) << "its pixels cannot be read; " << State();
   EXPECT_EQ(check->others, 0) << "first other pixel at " << check->firstX << "," << check->firstY;
 
@@ -364,13 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "SdlSurface32767", &kReferenceDevice, {"-extension", "MIT-SHM"}, 32767},
                       HugeSize{"OpenGl16384", &kOpenGlDevice, {}, 16384},
                       HugeSize{"OpenGl32767", &kOpenGlDevice, {}, 32767}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // ---------------------------------------------------------------------------------------------
 // The X server has MIT-SHM but the system refuses segments of a frame's size (a small
 // kernel.shmmax; here a preloaded shmget that fails above 4096 bytes, for this process alone):
 // the reference device shows its frames another way, as on a server without MIT-SHM, and the
-// window is black.
+// window is drawn.
 
 // The sanitizers' runtime checks that it comes first among the libraries; the preloaded one is
 // put before it, which is harmless here (it neither allocates nor is instrumented).
@@ -384,13 +385,13 @@ Variables WithPreloaded(Variables variables, const std::string& library) {
 
 class SharedMemoryTooSmall : public ProgramTest {};
 
-TEST_F(SharedMemoryTooSmall, FallsBackAndIsBlack) {
+TEST_F(SharedMemoryTooSmall, FallsBackAndDraws) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   ASSERT_NO_FATAL_FAILURE(StartProgram(
       WithPreloaded({{"RELIABILITY_SHM_LIMIT", "4096"}}, RELIABILITY_SHM_LIMIT_LIBRARY)));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
   // The device line names the way it shows frames: not the shared images it could not have.
   const std::string output = Output();
   const auto device = output.find("device: ");
@@ -425,10 +426,10 @@ class ThreadLimit : public ProgramTest, public ::testing::WithParamInterface<int
   // The checkout may lie where nobody cannot reach (a directory of mktemp's is its owner's
   // alone): nobody runs a copy of the program, in a directory anyone can read.
   std::string ProgramForNobody() {
-    std::string directory = "/tmp/d3d10-tutorial-nobody-XXXXXX";
+    std::string directory = "/tmp/test-program-nobody-XXXXXX";
     if (mkdtemp(directory.data()) == nullptr) return "";
     chmod(directory.c_str(), 0755);
-    const std::string copy = directory + "/d3d10-tutorial";
+    const std::string copy = directory + "/test-program";
     std::error_code error;
     std::filesystem::copy_file(BuiltProgram(), copy, error);
     if (error) return "";
@@ -441,7 +442,7 @@ class ThreadLimit : public ProgramTest, public ::testing::WithParamInterface<int
   std::string AuthorityForNobody() {
     const char* own = std::getenv("XAUTHORITY");
     if (own == nullptr) return "";
-    std::string path = "/tmp/d3d10-tutorial-nobody-auth-XXXXXX";
+    std::string path = "/tmp/test-program-nobody-auth-XXXXXX";
     const int fd = mkstemp(path.data());
     if (fd < 0) return "";
     authority_ = path;
@@ -476,7 +477,7 @@ TEST_P(ThreadLimit, OpenGlDrawsAndEndsOnSigterm) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(variables, launcher, program));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
   EXPECT_TRUE(KeepsPresenting(Clock::now(), 2));
   const Ending ending = SignalAndWait(SIGTERM);
   RELIABILITY_FIGURE("RLIMIT_NPROC %d: ended %.3f s after SIGTERM", GetParam(), ending.seconds);

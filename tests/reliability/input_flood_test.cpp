@@ -18,7 +18,8 @@ constexpr Seconds kBehindTheFloodBound{30};
 
 // When the close request follows the flood.
 enum class CloseAt {
-  // Once the frames are seen to go on after the flood (two fps lines) and the picture is black.
+  // Once the frames are seen to go on after the flood (two fps lines) and the picture shows the
+  // test's colour.
   kFramesResumed,
   // Straight after the server has taken the last event, while the program is still working
   // through them. The close request comes after the flood in the connection's order, so it waits
@@ -37,7 +38,7 @@ void PrintTo(CloseAt closeAt, std::ostream* out) {
 class InputFlood : public ProgramTest,
                    public ::testing::WithParamInterface<std::tuple<Device, CloseAt>> {};
 
-TEST_P(InputFlood, KeepsPresentingBlackAndClosesPromptly) {
+TEST_P(InputFlood, KeepsPresentingAndClosesPromptly) {
   const Device& device = std::get<0>(GetParam());
   const CloseAt closeAt = std::get<1>(GetParam());
   ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -45,7 +46,7 @@ TEST_P(InputFlood, KeepsPresentingBlackAndClosesPromptly) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(device.variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsTestColour(window, 640, 480));
   ASSERT_TRUE(KeepsPresenting(started, 1));
   // Otherwise the server would drop the flood instead of delivering it, and this would prove
   // nothing.
@@ -65,9 +66,10 @@ TEST_P(InputFlood, KeepsPresentingBlackAndClosesPromptly) {
   ASSERT_TRUE(program_->Running()) << State();
 
   if (closeAt == CloseAt::kFramesResumed) {
-    // Frames go on: two more lines with N > 0 after the flood, and the picture is all black.
+    // Frames go on: two more lines with N > 0 after the flood, and the picture is all the test's
+    // colour.
     EXPECT_TRUE(KeepsPresenting(after, 2));
-    EXPECT_TRUE(BecomesBlack(window, 640, 480));
+    EXPECT_TRUE(ShowsTestColour(window, 640, 480));
     fps_->Poll();
     RELIABILITY_FIGURE("%s device: fps before the flood: %s; after it: %s", device.name,
                        fpsBefore.c_str(), fps_->ValuesSince(after).c_str());

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "program_fixture.h"
+#include "row_name.h"
 
 namespace reliability {
 namespace {
@@ -87,7 +88,7 @@ TEST_P(LongRun, MemoryDescriptorsAndServerResourcesStayFlat) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsTestColour(window, 640, 480));
   ASSERT_TRUE(KeepsPresenting(started, 1));
   fpsWatchStart_ = Clock::now();
 
@@ -124,12 +125,11 @@ TEST_P(LongRun, MemoryDescriptorsAndServerResourcesStayFlat) {
   EXPECT_LE(last.server.pixmapBytes, first.server.pixmapBytes);
   EXPECT_LE(longestSilence_, kLongestSilenceSeconds) << "the frames stalled";
 
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
   EXPECT_TRUE(EndedWithZero(CloseAndWait(window)));
 }
 
-INSTANTIATE_TEST_SUITE_P(, LongRun, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, LongRun, ::testing::Values(kReferenceDevice, kOpenGlDevice), RowName());
 
 }  // namespace
 }  // namespace reliability

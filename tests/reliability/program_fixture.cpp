@@ -35,6 +35,9 @@ void ProgramTest::StartProgram(Variables variables, const std::vector<std::strin
   variables.emplace("WINPORT_FPS", "1");
   std::vector<std::string> argv = launcher;
   argv.push_back(program.empty() ? BuiltProgram() : program);
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "%06x", static_cast<unsigned>(kTestColour));
+  argv.push_back(colour);
   program_ = std::make_unique<e2e::ChildProcess>(argv, e2e::Environment(variables),
                                                  scratch_.Path("program.log"));
   ASSERT_TRUE(program_->started()) << program_->error();
@@ -42,7 +45,7 @@ void ProgramTest::StartProgram(Variables variables, const std::vector<std::strin
 }
 
 std::string ProgramTest::BuiltProgram() {
-  return RELIABILITY_NATIVE_PROGRAM;
+  return RELIABILITY_TEST_PROGRAM;
 }
 
 std::string ProgramTest::State() {
@@ -54,9 +57,10 @@ Window ProgramTest::WaitForWindow(Seconds bound) {
   return e2e::WaitForWindow(x(), kTitle, bound, *program_);
 }
 
-::testing::AssertionResult ProgramTest::BecomesBlack(Window window, int width, int height,
-                                                     Seconds bound) {
-  ::testing::AssertionResult result = e2e::BecomesBlack(x(), window, width, height, bound);
+::testing::AssertionResult ProgramTest::ShowsTestColour(Window window, int width, int height,
+                                                        Seconds bound) {
+  ::testing::AssertionResult result =
+      e2e::ShowsColour(x(), window, kTestColour, width, height, bound);
   if (!result) result << "; " << State();
   return result;
 }

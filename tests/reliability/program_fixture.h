@@ -1,11 +1,14 @@
-// One run of the Linux program in a private X server, for a reliability test: the server (and a
-// window manager when the case needs one), the program, its fps lines, and bounded waits for what
-// a test looks for. Everything it starts ends with the test, whatever the test's outcome.
+// One run of the test program (tests/support/test_program.cpp: the program's window, device and
+// loop, clearing to the colour the test names) in a private X server, for a reliability test: the
+// server (and a window manager when the case needs one), the program, its fps lines, and bounded
+// waits for what a test looks for. Everything it starts ends with the test, whatever the test's
+// outcome.
 #pragma once
 
 // GoogleTest before Xlib, whose macros None and Bool would break its templates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -14,13 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "harness.h"
 #include "reliability_support.h"
 #include "x11_window.h"
 
 namespace reliability {
 
 constexpr const char* kTitle = "Varnholt Direct3D 10 Tutorial";
+// What the test program is asked to clear to: channels of 0 or 255 alone, which every depth of
+// screen shows exactly; neither an uncleared buffer's black nor the root's white; and changed by a
+// swap of red and blue.
+constexpr std::uint32_t kTestColour = 0xffff00;
 // Bounds, not pauses: each wait ends as soon as its condition holds. Generous, because the cases
 // run side by side on as few as two cores, each program presenting as fast as it can.
 constexpr Seconds kWindowBound{20};
@@ -64,19 +71,20 @@ class ProgramTest : public ::testing::Test {
   void StartServer(const std::vector<std::string>& arguments = {});
   // fvwm on that server (see WindowManager).
   void StartWindowManager();
-  // The program on that server with these environment changes and WINPORT_FPS=1. `launcher`
-  // goes before it on the command line (valgrind and its options); `program` is the built one
-  // (BuiltProgram) unless a copy of it is named.
+  // The test program on that server, clearing to kTestColour, with these environment changes and
+  // WINPORT_FPS=1. `launcher` goes before it on the command line (valgrind and its options);
+  // `program` is the built one (BuiltProgram) unless a copy of it is named.
   void StartProgram(Variables variables = {}, const std::vector<std::string>& launcher = {},
                     const std::string& program = {});
   static std::string BuiltProgram();
 
   Window WaitForWindow(Seconds bound = kWindowBound);
 
-  // Polls until every pixel of the window is black (at this size, when given). The server's root
-  // is white and windows have no background, so black to the edges means the program drew it all.
-  ::testing::AssertionResult BecomesBlack(Window window, int width = 0, int height = 0,
-                                          Seconds bound = kPictureBound);
+  // Polls until every pixel of the window is kTestColour (at this size, when given). The server's
+  // root is white and windows have no background, so that colour to the edges means the program
+  // drew it all.
+  ::testing::AssertionResult ShowsTestColour(Window window, int width = 0, int height = 0,
+                                             Seconds bound = kPictureBound);
 
   // Polls the fps lines until `count` with N > 0 (KeepsReporting: any N) have come after `since`.
   ::testing::AssertionResult KeepsPresenting(Clock::time_point since, std::size_t count,

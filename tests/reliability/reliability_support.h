@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "harness.h"
 #include "x11_window.h"
 
 namespace reliability {

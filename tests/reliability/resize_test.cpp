@@ -2,7 +2,7 @@
 // while the program presents. The swap chain's buffers stay 640x480 and are stretched over whatever
 // the client area is; while minimised, Present answers DXGI_STATUS_OCCLUDED, a success code that
 // the program ignores. Through all of it the program keeps running, and afterwards every pixel of
-// the client area is black again.
+// the client area is drawn to its edges again.
 #include <cstdint>
 #include <thread>
 
@@ -80,7 +80,7 @@ class ResizeStorm : public ProgramTest,
   }
 };
 
-TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
+TEST_P(ResizeStorm, KeepsRunningAndEndsDrawnToTheEdges) {
   const auto& [device, storm] = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartServer());
   if (storm.windowManager) {
@@ -89,7 +89,7 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(device.variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsTestColour(window, 640, 480));
 
   // Sizes from a fixed sequence (a linear congruential generator), from 1x1 up to nearly the
   // screen, every other one moved as well; each stays on the 1280x1024 screen with room for a
@@ -129,16 +129,16 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
       XSync(x(), False);
       // At the size asked for; under a window manager at whatever size it granted.
       if (storm.windowManager) {
-        ASSERT_TRUE(BecomesBlack(window));
+        ASSERT_TRUE(ShowsTestColour(window));
       } else {
-        ASSERT_TRUE(BecomesBlack(window, width, height));
+        ASSERT_TRUE(ShowsTestColour(window, width, height));
       }
       ++checks;
     }
     ASSERT_TRUE(program_->Running()) << "after resize " << i << "; " << State();
   }
   const double stormSeconds = std::chrono::duration<double>(Clock::now() - stormStart).count();
-  RELIABILITY_FIGURE("%s device, %s: %d resizes in %.3f s, black at %d of them on the way",
+  RELIABILITY_FIGURE("%s device, %s: %d resizes in %.3f s, drawn at %d of them on the way",
                      device.name, storm.name, kResizes, stormSeconds, checks);
 
   if (storm.minimise) {
@@ -168,13 +168,13 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsBlackToTheEdges) {
     XMapWindow(x(), window);
     XSync(x(), False);
     ASSERT_TRUE(Reaches(window, kNormalState, true)) << "restoring";
-    EXPECT_TRUE(BecomesBlack(window)) << "after the restore";
+    EXPECT_TRUE(ShowsTestColour(window)) << "after the restore";
   }
 
-  // A final size, then the whole client area black at exactly that size.
+  // A final size, then the whole client area drawn at exactly that size.
   XMoveResizeWindow(x(), window, 10, 10, 800, 600);
   XSync(x(), False);
-  EXPECT_TRUE(BecomesBlack(window, 800, 600));
+  EXPECT_TRUE(ShowsTestColour(window, 800, 600));
   EXPECT_TRUE(KeepsPresenting(Clock::now(), 1));
   const Ending ending = CloseAndWait(window);
   EXPECT_TRUE(EndedWithZero(ending));

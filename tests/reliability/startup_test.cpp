@@ -44,7 +44,7 @@ TEST_F(StartUp, SoftwareRendererSettingWithoutGlxFallsBackToReferenceDevice) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(kOpenGlDevice.variables));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
   EXPECT_TRUE(KeepsPresenting(started, 2));
   EXPECT_TRUE(e2e::FindByTitle(x(), "Error").empty()) << "an error box is up";
   EXPECT_EQ(Output().find("Error"), std::string::npos) << Output();

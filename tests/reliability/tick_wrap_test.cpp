@@ -18,7 +18,7 @@ TEST_F(TickWrap, KeepsRenderingAcrossTheWrap) {
   ASSERT_NO_FATAL_FAILURE(StartProgram({{"WINPORT_TICK_START_MS", kTickStart}}));
   const Window window = WaitForWindow();
   ASSERT_NE(window, None);
-  ASSERT_TRUE(BecomesBlack(window, 640, 480));
+  ASSERT_TRUE(ShowsTestColour(window, 640, 480));
   ASSERT_TRUE(KeepsPresenting(started, 1));
   // The count is first read before the first frame, and the first fps line comes after that
   // frame: so the wrap has happened by three seconds after that line.
@@ -35,7 +35,7 @@ TEST_F(TickWrap, KeepsRenderingAcrossTheWrap) {
                      fps_->ValuesSince(started).c_str(), fps_->ValuesSince(wrapped).c_str());
   RELIABILITY_FIGURE("ran %.2f s in all",
                      std::chrono::duration<double>(Clock::now() - started).count());
-  EXPECT_TRUE(BecomesBlack(window, 640, 480));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
   // The setting was taken (winport says so when it is not).
   EXPECT_EQ(Output().find("WINPORT_TICK_START_MS"), std::string::npos) << Output();
 

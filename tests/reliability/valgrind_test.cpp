@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "program_fixture.h"
+#include "row_name.h"
 
 namespace reliability {
 namespace {
@@ -36,7 +37,7 @@ TEST_P(Valgrind, ShortRunHasNoMemoryErrors) {
                     "--suppressions=" RELIABILITY_VALGRIND_SUPPRESSIONS, "--log-file=" + log}));
   const Window window = WaitForWindow(kValgrindWindowBound);
   ASSERT_NE(window, None) << e2e::ReadFile(log);
-  EXPECT_TRUE(BecomesBlack(window, 640, 480, kValgrindPictureBound));
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480, kValgrindPictureBound));
   EXPECT_TRUE(KeepsPresenting(started, kFpsLines, kValgrindPictureBound));
   fps_->Poll();
   RELIABILITY_FIGURE("%s device under memcheck: window after %.1f s, fps %s", GetParam().name,
@@ -68,8 +69,7 @@ TEST_P(Valgrind, ShortRunHasNoMemoryErrors) {
 
 // Both devices: the reference device's shared images and the OpenGL device's context (on llvmpipe,
 // which memcheck runs at about 180 frames a second here).
-INSTANTIATE_TEST_SUITE_P(, Valgrind, ::testing::Values(kReferenceDevice, kOpenGlDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Valgrind, ::testing::Values(kReferenceDevice, kOpenGlDevice), RowName());
 
 }  // namespace
 }  // namespace reliability

@@ -11,7 +11,7 @@
 
 #include "app/application.h"
 #include "fake_platform.h"
-#include "tests/row_name.h"
+#include "tests/support/row_name.h"
 
 namespace unit {
 
@@ -74,7 +74,8 @@ class FakePlatformTest : public ::testing::Test {
   // An application through both start-up phases, with the log emptied afterwards.
   static Application StartedApplication() {
     Application application{};
-    EXPECT_TRUE(application.InitWindow(640, 480));
+    application.InitWindow(640, 480);
+    EXPECT_EQ(application.Window, fake::kWindow);
     EXPECT_TRUE(application.InitDevice());
     fake::GetLog().calls.clear();
     return application;

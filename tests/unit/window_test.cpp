@@ -13,9 +13,11 @@ class WindowTest : public FakePlatformTest {
   WindowTest() { script().moduleHandle = kModule; }
 };
 
+// InitWindow checks neither call and always returns true (InitDevice reports a missing window):
+// what it did is what these cases look at.
 TEST_F(WindowTest, RegistersTheClassWithOnlyItsFiveFieldsSet) {
   Application application{};
-  EXPECT_TRUE(application.InitWindow(640, 480));
+  application.InitWindow(640, 480);
 
   const auto modules = log().All<fake::GetModuleHandleACall>();
   ASSERT_EQ(modules.size(), 1u);
@@ -40,7 +42,7 @@ TEST_F(WindowTest, RegistersTheClassWithOnlyItsFiveFieldsSet) {
 
 TEST_F(WindowTest, CreatesTheVisibleOverlappedWindowAndKeepsItsSize) {
   Application application{};
-  EXPECT_TRUE(application.InitWindow(640, 480));
+  application.InitWindow(640, 480);
 
   const auto windows = log().All<fake::CreateWindowExACall>();
   ASSERT_EQ(windows.size(), 1u);

@@ -17,7 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e_support.h"
+#include "harness.h"
+#include "program.h"
+#include "row_name.h"
 #include "weston_session.h"
 #include "window_checks.h"
 
@@ -32,7 +34,7 @@ using e2e::ReportsFrames;
 using e2e::Seconds;
 using Variables = std::map<std::string, std::optional<std::string>>;
 
-constexpr const char* kTitle = "Varnholt Direct3D 10 Tutorial";
+using program::kTitle;
 constexpr Seconds kWindowBound{20};
 constexpr Seconds kPictureBound{10};
 constexpr Seconds kExitBound{5};
@@ -105,14 +107,20 @@ class WaylandProgram : public ::testing::Test {
     ASSERT_TRUE(session_->error().empty()) << session_->error();
   }
 
-  void StartProgram(Variables variables = {}) {
+  // The program itself (d3d10-tutorial), for the cases of what it shows; else the test program
+  // (tests/support), for those of how winport lives with the compositor.
+  enum class Which { kProgram, kTestProgram };
+
+  void StartProgram(Variables variables = {}, Which which = Which::kProgram) {
     variables.emplace("WINPORT_FPS", "1");
-    StartProgramWith(session_->ProgramEnvironment(variables));
+    StartProgramWith(session_->ProgramEnvironment(variables), which);
   }
 
-  void StartProgramWith(const std::vector<std::string>& environment) {
-    program_ = std::make_unique<e2e::ChildProcess>(std::vector<std::string>{E2E_NATIVE_PROGRAM},
-                                                   environment, scratch_.Path("program.log"));
+  void StartProgramWith(const std::vector<std::string>& environment, Which which) {
+    const std::vector<std::string> argv = which == Which::kProgram
+                                              ? std::vector<std::string>{E2E_NATIVE_PROGRAM}
+                                              : std::vector<std::string>{TEST_PROGRAM, "ffff00"};
+    program_ = std::make_unique<e2e::ChildProcess>(argv, environment, scratch_.Path("program.log"));
     ASSERT_TRUE(program_->started()) << program_->error();
   }
 
@@ -132,23 +140,52 @@ class WaylandProgram : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Polls the window's area of the output until every pixel is black, or the bound passes.
-  ::testing::AssertionResult BecomesBlack(const ToplevelView& view) {
+  // Polls the window's area of the output until every pixel is the program's clear colour
+  // (tests/support/program.h), or the bound passes. One other colour over all of it for a fifth
+  // of a second is the program's drawing: that fails at once, naming both.
+  ::testing::AssertionResult ShowsProgramColour(const ToplevelView& view) {
     EXPECT_TRUE(session_->MovePointerAwayFrom(view.x, view.y, view.width, view.height));
     const auto deadline = After(kPictureBound);
     std::optional<e2e::ColourCheck> check;
+    bool otherSeen = false;  // one other colour over all of it, since otherSince
+    std::uint32_t other = 0;
+    Clock::time_point otherSince;
     for (;;) {
-      check = session_->CheckOutput(0x000000, view.x, view.y, view.width, view.height);
+      check = session_->CheckOutput(program::kClearColour, view.x, view.y, view.width, view.height);
       if (check && check->others == 0) return ::testing::AssertionSuccess();
+      if (check && check->others == static_cast<long>(check->width) * check->height) {
+        const std::uint32_t first = check->firstColour;
+        const auto again = session_->CheckOutput(first, view.x, view.y, view.width, view.height);
+        if (again && again->others == 0) {
+          if (!otherSeen || other != first) {
+            otherSeen = true;
+            other = first;
+            otherSince = Clock::now();
+          } else if (Clock::now() - otherSince >= std::chrono::milliseconds(200)) {
+            break;
+          }
+        } else {
+          otherSeen = false;
+        }
+      }
       if (Clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    auto failure = ::testing::AssertionFailure() << "after " << kPictureBound.count() << " s, ";
-    if (!check) return failure << "the output could not be read";
+    auto failure = ::testing::AssertionFailure();
+    if (!check)
+      return failure << "after " << kPictureBound.count() << " s, the output could not be read";
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%06x", static_cast<unsigned>(program::kClearColour));
     char colour[8];
-    std::snprintf(colour, sizeof colour, "%06x", check->firstColour);
-    return failure << check->others << " pixels of the window are not black, the first at "
-                   << check->firstX << "," << check->firstY << " is " << colour;
+    std::snprintf(colour, sizeof colour, "%06x", static_cast<unsigned>(check->firstColour));
+    if (otherSeen) {
+      failure << "the window shows " << colour << ", " << check->width << "x" << check->height;
+    } else {
+      failure << "after " << kPictureBound.count() << " s, " << check->others << " pixels of the "
+              << check->width << "x" << check->height << " window are not " << expected
+              << ", the first at " << check->firstX << "," << check->firstY << " is " << colour;
+    }
+    return failure << ", expected " << expected << " " << e2e::ProgramColourSource();
   }
 
   void WaitForFrames() {
@@ -168,7 +205,8 @@ class WaylandProgram : public ::testing::Test {
   std::unique_ptr<e2e::ChildProcess> program_;
 };
 
-// Each device on Wayland, each way of ending: the same window, the same black picture, exit 0.
+// Each device on Wayland, each way of ending: the same window, the same picture of the program's
+// clear colour, exit 0.
 enum class Ending { kCloseButton, kSigterm };
 
 struct SessionCase {
@@ -180,15 +218,15 @@ struct SessionCase {
 
 class WaylandSessions : public WaylandProgram, public ::testing::WithParamInterface<SessionCase> {};
 
-TEST_P(WaylandSessions, ShowsBlackWindowWithAppIdAndEndsWithZero) {
+TEST_P(WaylandSessions, ShowsItsFramesWithAppIdAndEndsWithZero) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
   ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables));
   const auto view = WaitForWindow();
   ASSERT_TRUE(view.has_value());
-  EXPECT_EQ(view->appId, "BRELM");
-  EXPECT_EQ(view->width, 640);
-  EXPECT_EQ(view->height, 480);
-  EXPECT_TRUE(BecomesBlack(*view));
+  EXPECT_EQ(view->appId, program::kWindowClass);
+  EXPECT_EQ(view->width, program::kWidth);
+  EXPECT_EQ(view->height, program::kHeight);
+  EXPECT_TRUE(ShowsProgramColour(*view));
   WaitForFrames();
   const std::string device = ReportedDevice(program_->Output());
   EXPECT_EQ(device.rfind(GetParam().device, 0), 0u)
@@ -239,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}},
                     "hardware (OpenGL",
                     Ending::kSigterm}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // Which display the program takes: X11 when $DISPLAY answers, else the Wayland compositor.
 struct ChoiceCase {
@@ -263,7 +301,7 @@ TEST_P(DisplayChoice, TakesTheDisplayThatAnswers) {
     ASSERT_FALSE(dead->display().empty()) << "no display number could be kept free";
     environment.push_back("DISPLAY=" + dead->display());
   }
-  ASSERT_NO_FATAL_FAILURE(StartProgramWith(environment));
+  ASSERT_NO_FATAL_FAILURE(StartProgramWith(environment, Which::kTestProgram));
   const auto deadline = After(kWindowBound);
   while (ReportedDevice(program_->Output()).empty() && program_->Running() &&
          Clock::now() < deadline) {
@@ -281,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChoiceCase{"LiveX11", ChoiceCase::kLiveX, "reference (CPU, MIT-SHM)"},
                       ChoiceCase{"DeadX11", ChoiceCase::kDeadX, "reference (CPU, wl_shm)"},
                       ChoiceCase{"NoX11", ChoiceCase::kNoX, "reference (CPU, wl_shm)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // The compositor dies under the program, alone or while the program is being stopped: either way
 // the program ends at once (within a second, as printed) and does not spin.
@@ -295,7 +333,7 @@ class CompositorDeath : public WaylandProgram, public ::testing::WithParamInterf
 
 TEST_P(CompositorDeath, EndsTheProgramWithinASecond) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
-  ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables));
+  ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().variables, Which::kTestProgram));
   ASSERT_TRUE(WaitForWindow().has_value());
   WaitForFrames();
   const pid_t pid = program_->pid();
@@ -348,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeathCase{"OpenGl", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}, false},
                       DeathCase{
                           "OpenGlWithSigterm", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // A limit on file size (ulimit -f 100: 100 kB) under which no buffer of the window can be made:
 // Wayland buffers are files. The kernel's SIGXFSZ would kill the program without a word inside the

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "e2e_support.h"
+#include "harness.h"
 #include "x11_window.h"
 
 namespace wayland_test {

@@ -23,8 +23,8 @@
 namespace d3d10_test {
 
 // Windows' result: winport's natively, Wine's in the Windows build.
-inline HRESULT OnPlatform(HRESULT standIn, HRESULT wine) {
-  return kUnderWine ? wine : standIn;
+inline HRESULT OnPlatform(HRESULT winport, HRESULT wine) {
+  return kUnderWine ? wine : winport;
 }
 
 // An HRESULT as Windows' headers print it, for failure messages.

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "d3d10_test_support.h"
-#include "e2e_support.h"
+#include "harness.h"
 #include "x11_window.h"
 
 namespace d3d10_test {

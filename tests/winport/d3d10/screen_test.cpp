@@ -12,7 +12,7 @@
 #include <string>
 
 #include "d3d10_test_support.h"
-#include "e2e_support.h"
+#include "harness.h"
 #include "x11_window.h"
 
 namespace d3d10_test {

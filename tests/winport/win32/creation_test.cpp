@@ -40,7 +40,7 @@ const std::vector<ExpectedMessage> kCreateOverlappedVisible = {
     {WM_ACTIVATE, kSent | kWParam, WA_ACTIVE},
     {WM_SETFOCUS, kSent | kDefWinProc | kWParam, 0},
     {WM_WINDOWPOSCHANGED, kSent},
-    {WM_SIZE, kSent | kWParam | kStandInLParam, SIZE_RESTORED, MAKELPARAM(320, 240), kFrameOutside},
+    {WM_SIZE, kSent | kWParam | kWinportLParam, SIZE_RESTORED, MAKELPARAM(320, 240), kFrameOutside},
     {WM_MOVE, kSent},
 };
 

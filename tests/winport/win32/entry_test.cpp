@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../row_name.h"
+#include "../../support/row_name.h"
 
 #include <string>
 #include <vector>

@@ -98,7 +98,7 @@ std::string Describe(const ExpectedMessage& m) {
     std::snprintf(value, sizeof value, " w=%#lx", static_cast<unsigned long>(m.wParam));
     text += value;
   }
-  if (m.flags & (kLParam | kStandInLParam)) {
+  if (m.flags & (kLParam | kWinportLParam)) {
     std::snprintf(value, sizeof value, " l=%#lx", static_cast<unsigned long>(m.lParam));
     text += value;
   }
@@ -230,7 +230,7 @@ LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LP
     const ExpectedMessage& want = expected[e];
     if (a < actual.size() && actual[a].message == want.message) {
       const bool checkLParam =
-          (want.flags & kLParam) || ((want.flags & kStandInLParam) && !kUnderWine);
+          (want.flags & kLParam) || ((want.flags & kWinportLParam) && !kUnderWine);
       if ((want.flags & kWParam) && actual[a].wParam != want.wParam) {
         problem << "message " << a << " " << Describe(actual[a]) << ": wParam should be "
                 << want.wParam;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../row_name.h"
+#include "../../support/row_name.h"
 #include "../under_wine.h"
 
 #include <span>
@@ -25,7 +25,7 @@ enum ExpectFlags : unsigned {
   kWParam = 1u << 0,         // wParam must equal the row's
   kLParam = 1u << 1,         // lParam must equal the row's
   kOptional = 1u << 2,       // may be missing (the row says why)
-  kStandInLParam = 1u << 3,  // lParam checked on winport only (the row says why)
+  kWinportLParam = 1u << 3,  // lParam checked on winport only (the row says why)
   kSent = 1u << 4,           // sent: the procedure was called from inside a call
   kPosted = 1u << 5,         // posted: taken from the queue and dispatched (Dispatch below)
   kDefWinProc = 1u << 6,     // sent by the default handling (DefWindowProcA) of another message

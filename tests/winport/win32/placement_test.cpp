@@ -36,8 +36,8 @@ const std::vector<ExpectedMessage> kFirstShow = {
     {WM_ACTIVATE, kWParam, WA_ACTIVE},
     {WM_SETFOCUS, kWParam, 0},
     {WM_WINDOWPOSCHANGED},
-    {WM_SIZE, kSent | kWParam | kStandInLParam, SIZE_RESTORED, MAKELPARAM(320, 240), kFrameOutside},
-    {WM_MOVE, kSent | kStandInLParam, 0, MAKELPARAM(40, 30), kFrameOutside},
+    {WM_SIZE, kSent | kWParam | kWinportLParam, SIZE_RESTORED, MAKELPARAM(320, 240), kFrameOutside},
+    {WM_MOVE, kSent | kWinportLParam, 0, MAKELPARAM(40, 30), kFrameOutside},
 };
 
 // Shown again after being hidden: no size messages this time, not even from the default handling.
@@ -70,8 +70,8 @@ const std::vector<ExpectedMessage> kMove = {
     {WM_GETMINMAXINFO, kSent | kDefWinProc},
     {WM_NCCALCSIZE, kSent | kWParam, TRUE},
     {WM_WINDOWPOSCHANGED, kSent},
-    {WM_MOVE, kSent | kDefWinProc | kStandInLParam, 0, MAKELPARAM(60, 70), kFrameOutside},
-    {WM_SIZE, kSent | kDefWinProc | kWParam | kStandInLParam, SIZE_RESTORED, MAKELPARAM(400, 300),
+    {WM_MOVE, kSent | kDefWinProc | kWinportLParam, 0, MAKELPARAM(60, 70), kFrameOutside},
+    {WM_SIZE, kSent | kDefWinProc | kWParam | kWinportLParam, SIZE_RESTORED, MAKELPARAM(400, 300),
      kFrameOutside},
 };
 
@@ -83,7 +83,7 @@ const std::vector<ExpectedMessage> kMinimize = {
     {WM_GETMINMAXINFO},
     {WM_NCCALCSIZE, kWParam, TRUE},
     {WM_WINDOWPOSCHANGED},
-    {WM_MOVE, kSent | kDefWinProc | kStandInLParam, 0, MAKELPARAM(-32000, -32000), kIconPosition},
+    {WM_MOVE, kSent | kDefWinProc | kWinportLParam, 0, MAKELPARAM(-32000, -32000), kIconPosition},
     {WM_SIZE, kSent | kDefWinProc | kWParam | kLParam, SIZE_MINIMIZED, 0},
 };
 
@@ -92,8 +92,8 @@ const std::vector<ExpectedMessage> kRestore = {
     {WM_GETMINMAXINFO},
     {WM_NCCALCSIZE, kWParam, TRUE},
     {WM_WINDOWPOSCHANGED},
-    {WM_MOVE, kSent | kDefWinProc | kStandInLParam, 0, MAKELPARAM(40, 30), kFrameOutside},
-    {WM_SIZE, kSent | kDefWinProc | kWParam | kStandInLParam, SIZE_RESTORED, MAKELPARAM(320, 240),
+    {WM_MOVE, kSent | kDefWinProc | kWinportLParam, 0, MAKELPARAM(40, 30), kFrameOutside},
+    {WM_SIZE, kSent | kDefWinProc | kWParam | kWinportLParam, SIZE_RESTORED, MAKELPARAM(320, 240),
      kFrameOutside},
     {WM_SETFOCUS, kWParam, 0},
     {WM_ACTIVATE, kWParam | kOptional, WA_ACTIVE, 0, kRestoreReactivates},

@@ -9,7 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include "e2e_support.h"
+#include "harness.h"
 
 // Xlib's names clash with the Win32 ones below; only these are needed from it by name.
 using XDisplay = Display;

@@ -1,4 +1,4 @@
-#include "e2e_support.h"
+#include "harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
