@@ -25,14 +25,14 @@ class Neighbours : public ProgramTest, public ::testing::WithParamInterface<Devi
  protected:
   void SetUp() override { XSetErrorHandler(IgnoreXError); }
 
-  // The program on its own server, presenting black.
+  // The program on its own server, presenting the test colour.
   Window StartPresenting() {
     StartServer();
     StartProgram(GetParam().variables);
     const Window window = WaitForWindow();
     EXPECT_NE(window, None) << State();
     if (window != None) {
-      EXPECT_TRUE(BecomesBlack(window));
+      EXPECT_TRUE(ShowsTestColour(window));
     }
     return window;
   }

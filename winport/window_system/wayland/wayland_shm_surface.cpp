@@ -185,11 +185,12 @@ class WaylandShmSurface final : public PixelSurface {
       DestroyRetiredReleased();
       if (Buffer* free = FindFree()) return free;
     }
-    // A compositor that never releases, or one that has gone (the Win32 side ends the program
-    // then): drawing into a buffer it may still read only spoils a frame.
-    ReportOnce(wl_display_get_error(display_) != 0
-                   ? "d3d10 winport: the connection to the Wayland compositor has failed"
-                   : "d3d10 winport: the Wayland compositor did not release a frame in time");
+    // A compositor that never releases, or one that has gone: drawing into a buffer it may still
+    // read only spoils a frame. A gone one is reported by the compositor watch, which ends the
+    // program with its one line (wayland_session.h).
+    if (wl_display_get_error(display_) == 0) {
+      ReportOnce("d3d10 winport: the Wayland compositor did not release a frame in time");
+    }
     for (Buffer* buffer : buffers_) {
       if (!buffer->retired) {
         buffer->busy = false;
