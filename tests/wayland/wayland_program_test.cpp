@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -395,7 +396,8 @@ TEST_F(WaylandProgram, FileSizeLimitGivesAMessageAndOne) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
   std::vector<std::string> environment = session_->ProgramEnvironment({});
   program_ = std::make_unique<e2e::ChildProcess>(
-      std::vector<std::string>{"/bin/sh", "-c", "ulimit -f 100; exec \"$0\"", E2E_NATIVE_PROGRAM},
+      std::vector<std::string>{"/bin/sh", "-c", "ulimit -f 100; exec \"$0\" \"$1\"", TEST_PROGRAM,
+                               "ffff00"},
       environment, scratch_.Path("program.log"));
   ASSERT_TRUE(program_->started()) << program_->error();
   const ExitStatus status = WaitForExit(kWindowBound);
@@ -405,6 +407,37 @@ TEST_F(WaylandProgram, FileSizeLimitGivesAMessageAndOne) {
   EXPECT_NE(output.find("ulimit -f"), std::string::npos) << output;
   EXPECT_NE(output.find("Error: Failed to create device and swap chain."), std::string::npos)
       << output;
+}
+
+// A compositor that offers no seat (weston's headless back end: no keyboard, no pointer). SDL
+// 2.26 crashes while it starts on one; the program is told there is no display for it instead,
+// and says why.
+TEST(NoSeat, TheCompositorIsRefusedWithAReason) {
+  e2e::ScratchDirectory scratch;
+  const std::string runtime = scratch.Path("runtime");
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  std::vector<std::string> environment = e2e::Environment({{"XDG_RUNTIME_DIR", runtime}});
+  e2e::ChildProcess weston(
+      {"weston", "--backend=headless-backend.so", "--socket=wayland-seatless", "--idle-time=0"},
+      environment, scratch.Path("weston.log"));
+  ASSERT_TRUE(weston.started()) << weston.error();
+  const std::string socket = runtime + "/wayland-seatless";
+  const auto deadline = After(kWindowBound);
+  while (access(socket.c_str(), F_OK) != 0 && weston.Running() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "weston made no socket; its log:\n"
+                                             << weston.Output();
+  const auto status = e2e::RunToEnd({TEST_PROGRAM, "ffff00"},
+                                    e2e::Environment({{"XDG_RUNTIME_DIR", runtime},
+                                                      {"WAYLAND_DISPLAY", "wayland-seatless"},
+                                                      {"DISPLAY", std::nullopt},
+                                                      {"WAYLAND_SOCKET", std::nullopt}}),
+                                    scratch.Path("program.log"), kExitBound);
+  const std::string output = e2e::ReadFile(scratch.Path("program.log"));
+  ASSERT_TRUE(status.has_value()) << "still running " << kExitBound.count() << " s later";
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe() << "; " << output;
+  EXPECT_NE(output.find("offers no seat"), std::string::npos) << output;
 }
 
 }  // namespace

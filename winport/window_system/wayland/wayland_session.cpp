@@ -27,6 +27,28 @@
 
 namespace winport::window_system {
 
+namespace {
+
+void NoteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+  if (std::strcmp(interface, "wl_seat") == 0) *static_cast<bool*>(data) = true;
+}
+
+void NoteGlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+// Whether the compositor announces a wl_seat: one round trip.
+bool OffersSeat(wl_display* display) {
+  static const wl_registry_listener kListener = {NoteGlobal, NoteGlobalRemoved};
+  bool seat = false;
+  wl_registry* registry = wl_display_get_registry(display);
+  if (registry == nullptr) return true;  // cannot tell: SDL will see
+  wl_registry_add_listener(registry, &kListener, &seat);
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  return seat || !answered;
+}
+
+}  // namespace
+
 bool WaylandDisplayAnswers(std::string* whyNot) {
   const char* socket = std::getenv("WAYLAND_DISPLAY");
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -53,7 +75,16 @@ bool WaylandDisplayAnswers(std::string* whyNot) {
     *whyNot = tried + ": " + (error != 0 ? std::strerror(error) : "no connection");
     return false;
   }
+  // SDL 2.26 crashes while it starts on a compositor that offers no seat (no input at all, as
+  // weston's headless back end): such a compositor is refused here, with the reason.
+  const bool seat = OffersSeat(display);
   wl_display_disconnect(display);
+  if (!seat) {
+    *whyNot = tried +
+              ": the compositor offers no seat (no keyboard or pointer), without which SDL "
+              "cannot start";
+    return false;
+  }
   return true;
 }
 
