@@ -73,6 +73,11 @@ std::string Substitute(std::string text, const std::string& from, const std::str
 
 TEST_P(NoDisplay, SaysWhatWasTriedAndEndsWithOne) {
   const Unreachable& row = GetParam();
+#ifdef RELIABILITY_SANITIZED
+  // UndefinedBehaviorSanitizer checks memory through a pipe of its own, which it cannot have
+  // either, and reports every virtual call as bad.
+  if (row.shell[0] != '\0') GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   // A live server for the case that has one (the descriptors run out after it answers); its
   // number, once it is gone, for the dead display.
   StartServer();
