@@ -133,8 +133,11 @@ class WaylandProgram : public ::testing::Test {
   }
 
   // Polls the window's area of the output until every pixel is black, or the bound passes.
-  ::testing::AssertionResult BecomesBlack(const ToplevelView& view) {
-    EXPECT_TRUE(session_->MovePointerAwayFrom(view.x, view.y, view.width, view.height));
+  // A window that covers the output leaves the pointer no room on it: it goes off the output.
+  ::testing::AssertionResult BecomesBlack(const ToplevelView& view, bool coversOutput = false) {
+    EXPECT_TRUE(coversOutput
+                    ? session_->MovePointerOffOutput()
+                    : session_->MovePointerAwayFrom(view.x, view.y, view.width, view.height));
     const auto deadline = After(kPictureBound);
     std::optional<e2e::ColourCheck> check;
     for (;;) {
@@ -240,6 +243,67 @@ INSTANTIATE_TEST_SUITE_P(
                     "hardware (OpenGL",
                     Ending::kSigterm}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Alt+Enter on the keyboard the compositor has: the compositor covers its output with the window
+// (xdg_toplevel.set_fullscreen), black to the edges, and the next press gives the window back.
+TEST_F(WaylandProgram, AltEnterCoversTheOutputAndGivesTheWindowBack) {
+  constexpr unsigned long kAltL = 0xffe9;  // X keysyms
+  constexpr unsigned long kReturn = 0xff0d;
+  constexpr int kOutputWidth = 1024;  // weston's output here
+  constexpr int kOutputHeight = 768;
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const auto view = WaitForWindow();
+  ASSERT_TRUE(view.has_value());
+  // A click gives the window the keyboard: weston takes the press before the keys that follow.
+  ASSERT_TRUE(session_->MovePointerOffOutput());
+  ASSERT_TRUE(session_->Click(view->x + view->width / 2, view->y + view->height / 2));
+
+  const auto waitFor = [&](auto condition) {
+    const auto deadline = After(kPictureBound);
+    std::optional<ToplevelView> now;
+    while (Clock::now() < deadline && program_->Running()) {
+      now = session_->FindToplevel(kTitle);
+      if (now && condition(*now)) return now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::optional<ToplevelView>();
+  };
+  ASSERT_TRUE(session_->PressChord({kAltL, kReturn}));
+  const auto covering = waitFor([&](const ToplevelView& now) {
+    return now.x == 0 && now.y == 0 && now.width == kOutputWidth && now.height == kOutputHeight;
+  });
+  ASSERT_TRUE(covering.has_value()) << "the window does not cover the output; its output:\n"
+                                    << program_->Output();
+  // Black to the edges, but for the pointer's image, parked in the bottom right corner: weston
+  // draws it on the output wherever the pointer was last, and passes keys on only while the X
+  // pointer is over its output window.
+  constexpr int kCursorRoom = 32;
+  ASSERT_TRUE(session_->MovePointer(kOutputWidth - 1, kOutputHeight - 1));
+  const auto blackBut = [&] {
+    const auto top =
+        session_->CheckOutput(0x000000, 0, 0, kOutputWidth, kOutputHeight - kCursorRoom);
+    const auto bottom = session_->CheckOutput(0x000000, 0, kOutputHeight - kCursorRoom,
+                                              kOutputWidth - kCursorRoom, kCursorRoom);
+    return top && bottom && top->others == 0 && bottom->others == 0;
+  };
+  const auto blackBy = After(kPictureBound);
+  while (!blackBut() && Clock::now() < blackBy) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(blackBut()) << "the output is not black to its edges";
+
+  ASSERT_TRUE(session_->PressChord({kAltL, kReturn}));
+  const auto windowed =
+      waitFor([](const ToplevelView& now) { return now.width == 640 && now.height == 480; });
+  ASSERT_TRUE(windowed.has_value()) << "the window did not come back; its output:\n"
+                                    << program_->Output();
+  EXPECT_TRUE(BecomesBlack(*windowed));
+
+  program_->Signal(SIGTERM);
+  const ExitStatus status = WaitForExit(kExitBound);
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
+}
 
 // Which display the program takes: X11 when $DISPLAY answers, else the Wayland compositor.
 struct ChoiceCase {

@@ -222,6 +222,28 @@ bool WestonSession::Click(int x, int y) {
   return true;
 }
 
+bool WestonSession::PressChord(const std::vector<unsigned long>& keysyms) {
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  if (output_ == 0 || !XTestQueryExtension(x_->get(), &event, &error, &major, &minor)) {
+    return false;
+  }
+  std::vector<KeyCode> codes;
+  for (const unsigned long keysym : keysyms) {
+    const KeyCode code = XKeysymToKeycode(x_->get(), keysym);
+    if (code == 0) return false;
+    codes.push_back(code);
+  }
+  for (const KeyCode code : codes) XTestFakeKeyEvent(x_->get(), code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    XTestFakeKeyEvent(x_->get(), *code, False, CurrentTime);
+  }
+  XSync(x_->get(), False);
+  return true;
+}
+
 void WestonSession::Kill() {
   if (weston_) weston_->Signal(SIGKILL);
 }
