@@ -5,8 +5,13 @@
 // "none"), which the case may kill.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "e2e_support.h"
 #include "x11_window.h"
@@ -88,6 +93,65 @@ bool WindowManagerRuns(XDisplay* display) {
   return exists && NamedCheckWindow(display, named) == named;
 }
 
+// Xephyr, an X server in a window of another (the Xvfb), whose screen can change its size as a
+// desktop's does when a monitor changes (Xvfb's cannot): `xrandr -s` on it. Its display number is
+// the one it picks itself (-displayfd), as with e2e::Xvfb.
+class NestedServer {
+ public:
+  NestedServer(const std::string& host, const std::string& logPath) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    constexpr int kDisplayFd = 3;
+    std::vector<std::string> args = {"Xephyr",    "-displayfd", std::to_string(kDisplayFd),
+                                     "-screen",   "1280x1024",  "-resizeable",
+                                     "-nolisten", "tcp",        "-noreset"};
+    if (const char* cookie = getenv("XAUTHORITY")) args.insert(args.end(), {"-auth", cookie});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = e2e::Environment({{"DISPLAY", host}});
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kDisplayFd);
+    if (posix_spawnp(&pid_, "Xephyr", &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    const auto deadline = e2e::After(Seconds(20));
+    while (pid_ > 0 && Clock::now() < deadline) {
+      pollfd readable{fds[0], POLLIN, 0};
+      if (poll(&readable, 1, 50) <= 0) continue;
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') {
+        display_ = ":" + number;
+        break;
+      }
+      number += c;
+    }
+    close(fds[0]);
+  }
+  ~NestedServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  NestedServer(const NestedServer&) = delete;
+  NestedServer& operator=(const NestedServer&) = delete;
+
+  const std::string& display() const { return display_; }  // empty when it did not start
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
 // The X server and the window manager of the process, started before winport connects (SDL video
 // starts with the first window), so that it reaches them through DISPLAY.
 class Session : public ::testing::Environment {
@@ -95,10 +159,18 @@ class Session : public ::testing::Environment {
   void SetUp() override {
     server_ = std::make_unique<e2e::Xvfb>(std::vector<std::string>{}, scratch_.Path("xvfb.log"));
     ASSERT_TRUE(server_->ok()) << "no private Xvfb: " << server_->error();
-    setenv("DISPLAY", server_->display().c_str(), 1);
+    displayName_ = server_->display();
+    if (const char* kind = getenv("WINPORT_TEST_SERVER");
+        kind != nullptr && kind == std::string("xephyr")) {
+      nested_ = std::make_unique<NestedServer>(displayName_, scratch_.Path("xephyr.log"));
+      ASSERT_FALSE(nested_->display().empty())
+          << "Xephyr did not start: " << e2e::ReadFile(scratch_.Path("xephyr.log"));
+      displayName_ = nested_->display();
+    }
+    setenv("DISPLAY", displayName_.c_str(), 1);
     // The test's own connection, as another client has it. Not e2e::XConnection: that installs an
     // error handler of its own for the whole process, which is winport's to install.
-    display_ = XOpenDisplay(server_->display().c_str());
+    display_ = XOpenDisplay(displayName_.c_str());
     ASSERT_NE(display_, nullptr);
     const std::string name = WindowManagerName();
     if (name == "none") return;
@@ -136,6 +208,7 @@ class Session : public ::testing::Environment {
     manager_.reset();
     if (display_ != nullptr) XCloseDisplay(display_);
     display_ = nullptr;
+    nested_.reset();
     server_.reset();
   }
 
@@ -156,7 +229,7 @@ class Session : public ::testing::Environment {
 
   // Runs a command (wmctrl) as another client on this server, to its end.
   void Run(const std::vector<std::string>& command) {
-    const auto status = e2e::RunToEnd(command, e2e::Environment({{"DISPLAY", server_->display()}}),
+    const auto status = e2e::RunToEnd(command, e2e::Environment({{"DISPLAY", displayName_}}),
                                       scratch_.Path("command.log"), Seconds(20));
     ASSERT_TRUE(status && status->exited && status->code == 0)
         << command[0] << ": " << e2e::ReadFile(scratch_.Path("command.log"));
@@ -168,6 +241,8 @@ class Session : public ::testing::Environment {
 
   e2e::ScratchDirectory scratch_;
   std::unique_ptr<e2e::Xvfb> server_;
+  std::unique_ptr<NestedServer> nested_;
+  std::string displayName_;
   XDisplay* display_ = nullptr;
   std::unique_ptr<e2e::ChildProcess> manager_;
 };
@@ -186,10 +261,24 @@ void PressAltEnter(HWND window) {
   PumpMessages();
 }
 
+// The screen's size as the server has it now (Xlib's DisplayWidth is the size at connection).
+e2e::ScreenSize ScreenNow() {
+  XWindow root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  XGetGeometry(kSession->display(), DefaultRootWindow(kSession->display()), &root, &x, &y, &width,
+               &height, &border, &depth);
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 class WindowManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    screen_ = e2e::ScreenOf(kSession->display());
+    screen_ = ScreenNow();
     // Shown first, so that the window manager has placed it before the swap chain is made.
     window_ = std::make_unique<TestWindow>(kWidth, kHeight, WS_OVERLAPPEDWINDOW, kTitle);
   }
@@ -390,6 +479,29 @@ TEST_F(WindowManagerTest, FullScreenMadeByAnotherClientLeavesAtOneAltEnter) {
   ExpectWindowed();
   kSession->Run({"wmctrl", "-i", "-r", id, "-b", "add,fullscreen"});
   ExpectFullScreen();
+}
+
+// Without a window manager, the screen shrinks under a full-screen window: leaving full screen
+// brings the window back onto the smaller screen, as Windows moves windows back onto a smaller
+// desktop. The window was where the smaller screen no longer reaches.
+TEST_F(WindowManagerTest, LeavingFullScreenLandsOnTheScreenAsItIsNow) {
+  Show();
+  ASSERT_TRUE(MoveWindow(hwnd(), 500, 400, kWidth, kHeight, TRUE));
+  CreateSwapChain(TRUE);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto seen = Seen();
+    return seen && seen->x == 500 && seen->y == 400;
+  })) << Describe();
+  ASSERT_EQ(pipeline_.swapChain->SetFullscreenState(TRUE, NULL), S_OK);
+  ExpectFullScreen();
+  kSession->Run({"xrandr", "-s", "800x600"});
+  ASSERT_TRUE(PumpUntil([&] {
+    const e2e::ScreenSize now = ScreenNow();
+    return now.width == 800 && now.height == 600;
+  })) << "the screen did not shrink";
+  screen_ = ScreenNow();
+  PressAltEnter(hwnd());
+  ExpectWindowed();
 }
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -304,9 +304,15 @@ void SdlWindow::TakeStateChange() {
   if (native_.kind != NativeWindow::Kind::kX11) return;
   const bool now = X11FullScreen(native_.x11Display, native_.x11Window);
   if (now == fullScreen_) return;
-  // Made full screen by another: the placement it had is the one to go back to, as far as it
-  // was reported before the state.
-  if (now) beforeFullScreen_ = SDL_Rect{x_, y_, width_, height_};
+  // Made full screen by another: the placement it had is the one to go back to, unless the new
+  // placement was reported before the state (then none is known).
+  if (now) {
+    beforeFullScreen_ = SDL_Rect{x_, y_, width_, height_};
+    SDL_Rect screen;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetDisplayBounds(display, &screen) == 0 && width_ >= screen.w && height_ >= screen.h)
+      beforeFullScreen_ = SDL_Rect{};
+  }
   fullScreen_ = now;
   win32::WindowSystemFullScreenChanged(handle_, now);
 }
