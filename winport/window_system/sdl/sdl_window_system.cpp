@@ -368,15 +368,29 @@ bool SdlWindow::SetFullScreen(bool on) {
     // The window manager covers the screen and reports the new placement. SDL is not asked: it
     // would take full screen back when the window is minimised and forget a state that others
     // made.
-    if (!RequestX11FullScreen(native_.x11Display, native_.x11Window, on)) return false;
+    if (!RequestX11FullScreen(native_.x11Display, native_.x11Window, on)) {
+      // A window manager that started under a full-screen window may hold it otherwise than its
+      // state says (fvwm keeps it as found and answers no request about the state): then the
+      // window is switched by hand, through the placement requests the window manager does take.
+      SetFullScreenByHand(on, true);
+      return true;
+    }
     fullScreen_ = on;
+    // The window manager gives back the size it knew before, which is the screen's when the
+    // window was full screen before the window manager started; so the windowed size is asked
+    // for too (the same, otherwise), when known. Not the place: SDL offsets a move by the frame, which the
+    // window manager has yet to give back, and the window manager keeps the place on the screen.
+    if (!on && beforeFullScreen_.w > 0 && beforeFullScreen_.h > 0) {
+      const SDL_Rect to = WindowedPlacement();
+      SDL_SetWindowSize(window_, to.w, to.h);
+    }
     return true;
   }
-  SetFullScreenByHand(on);
+  SetFullScreenByHand(on, false);
   return true;
 }
 
-void SdlWindow::SetFullScreenByHand(bool on) {
+void SdlWindow::SetFullScreenByHand(bool on, bool managed) {
   // Without a window manager nobody else will: no frame, at the screen's origin, its size, on top.
   // What SDL is told here is not remembered as told, so that it comes back as the window
   // system's change.
@@ -399,9 +413,11 @@ void SdlWindow::SetFullScreenByHand(bool on) {
   // later.
   if (native_.kind == NativeWindow::Kind::kX11) {
     WriteX11FullScreen(native_.x11Display, native_.x11Window, on);
-    // SDL takes the frame's new extents from their property's change, among its events.
-    ClearX11FrameExtents(native_.x11Display, native_.x11Window);
-    SDL_PumpEvents();
+    if (!managed) {
+      // SDL takes the frame's new extents from their property's change, among its events.
+      ClearX11FrameExtents(native_.x11Display, native_.x11Window);
+      SDL_PumpEvents();
+    }
   }
   fullScreen_ = on;
   SetBordered(!on && !borderless_);

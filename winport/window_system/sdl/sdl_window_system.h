@@ -54,8 +54,9 @@ class SdlWindow final : public SystemWindow {
   SdlWindow(HWND handle, SDL_Window* window, bool borderless, bool closable);
   // SDL cannot minimise or maximise a window it never mapped.
   void MapOnce();
-  // Full screen where nobody else makes it: without a window manager, or where one is not known.
-  void SetFullScreenByHand(bool on);
+  // Full screen where nobody else makes it: without a window manager, or (`managed`) where the
+  // window manager does not hold the window as full screen.
+  void SetFullScreenByHand(bool on, bool managed);
   // SDL's borders, and the hints that go with them.
   void SetBordered(bool bordered);
   // Where a window coming back from full screen goes: its earlier place, moved onto the screen as
