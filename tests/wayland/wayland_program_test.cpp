@@ -255,9 +255,13 @@ TEST_F(WaylandProgram, AltEnterCoversTheOutputAndGivesTheWindowBack) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const auto view = WaitForWindow();
   ASSERT_TRUE(view.has_value());
-  // A click gives the window the keyboard: weston takes the press before the keys that follow.
-  ASSERT_TRUE(session_->MovePointerOffOutput());
-  ASSERT_TRUE(session_->Click(view->x + view->width / 2, view->y + view->height / 2));
+  // weston gives a new window the keyboard, and passes keys on only while the X pointer is over
+  // its output window: the pointer is parked in the output's bottom right corner, where its
+  // image is out of the way. No click: one that lands on the decoration, which libdecor draws as
+  // surfaces of its own, gives them the keyboard, and they go away in full screen, taking the
+  // keyboard with them.
+  constexpr int kCursorRoom = 32;
+  ASSERT_TRUE(session_->MovePointer(kOutputWidth - 1, kOutputHeight - 1));
 
   const auto waitFor = [&](auto condition) {
     const auto deadline = After(kPictureBound);
@@ -275,29 +279,41 @@ TEST_F(WaylandProgram, AltEnterCoversTheOutputAndGivesTheWindowBack) {
   });
   ASSERT_TRUE(covering.has_value()) << "the window does not cover the output; its output:\n"
                                     << program_->Output();
-  // Black to the edges, but for the pointer's image, parked in the bottom right corner: weston
-  // draws it on the output wherever the pointer was last, and passes keys on only while the X
-  // pointer is over its output window.
-  constexpr int kCursorRoom = 32;
-  ASSERT_TRUE(session_->MovePointer(kOutputWidth - 1, kOutputHeight - 1));
+  // Black to the edges, but for the pointer's image: in its corner, or at weston's start (the top
+  // left corner) when weston's X11 output took no motion, as it sometimes does not.
+  std::string seen;
   const auto blackBut = [&] {
-    const auto top =
-        session_->CheckOutput(0x000000, 0, 0, kOutputWidth, kOutputHeight - kCursorRoom);
-    const auto bottom = session_->CheckOutput(0x000000, 0, kOutputHeight - kCursorRoom,
-                                              kOutputWidth - kCursorRoom, kCursorRoom);
-    return top && bottom && top->others == 0 && bottom->others == 0;
+    const int room = kCursorRoom;
+    const std::pair<int, int> parts[][2] = {
+        {{room, 0}, {kOutputWidth - room, room}},
+        {{0, room}, {kOutputWidth, kOutputHeight - 2 * room}},
+        {{0, kOutputHeight - room}, {kOutputWidth - room, room}}};
+    for (const auto& [at, size] : parts) {
+      const auto check =
+          session_->CheckOutput(0x000000, at.first, at.second, size.first, size.second);
+      seen = e2e::DescribeColours(check);
+      if (!check || check->others != 0) return false;
+    }
+    return true;
   };
   const auto blackBy = After(kPictureBound);
   while (!blackBut() && Clock::now() < blackBy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_TRUE(blackBut()) << "the output is not black to its edges";
+  EXPECT_TRUE(blackBut()) << "the output is not black to its edges: " << seen;
 
   ASSERT_TRUE(session_->PressChord({kAltL, kReturn}));
   const auto windowed =
       waitFor([](const ToplevelView& now) { return now.width == 640 && now.height == 480; });
-  ASSERT_TRUE(windowed.has_value()) << "the window did not come back; its output:\n"
-                                    << program_->Output();
+  if (!windowed) {
+    const auto now = session_->FindToplevel(kTitle);
+    FAIL() << "the window did not come back: "
+           << (now ? std::to_string(now->width) + "x" + std::to_string(now->height) + " at " +
+                         std::to_string(now->x) + "," + std::to_string(now->y)
+                   : std::string("no window"))
+           << "; its output:\n"
+           << program_->Output();
+  }
   EXPECT_TRUE(BecomesBlack(*windowed));
 
   program_->Signal(SIGTERM);

@@ -32,7 +32,12 @@ constexpr const char* kConfig =
     "animation=none\n"
     "close-animation=none\n"
     "startup-animation=none\n"
-    "focus-animation=none\n";
+    "focus-animation=none\n"
+    // The tests' keys are pressed and let go at once; on a loaded machine the client may still
+    // take them apart by more than the repeat delay and repeat the key (SDL repeats on the
+    // client's side), so repeating is off (a rate of 0).
+    "[keyboard]\n"
+    "repeat-rate=0\n";
 
 // "position: (209, 287) -> (849, 767)"
 bool ParsePosition(const std::string& line, ToplevelView* view) {

@@ -172,8 +172,26 @@ class Session : public ::testing::Environment {
     // error handler of its own for the whole process, which is winport's to install.
     display_ = XOpenDisplay(displayName_.c_str());
     ASSERT_NE(display_, nullptr);
+    // A case about a window manager that starts under its window starts it itself.
+    const char* starts = getenv("WINPORT_TEST_WM_STARTS");
+    if (WindowManagerName() != "none" && (starts == nullptr || starts != std::string("later")))
+      StartWindowManager();
+  }
+  void TearDown() override {
+    manager_.reset();
+    if (display_ != nullptr) XCloseDisplay(display_);
+    display_ = nullptr;
+    nested_.reset();
+    server_.reset();
+  }
+
+  XDisplay* display() const { return display_; }
+  bool managed() const { return manager_ != nullptr; }
+
+  // Starts the window manager that WINPORT_TEST_WM names and waits until it runs.
+  void StartWindowManager() {
     const std::string name = WindowManagerName();
-    if (name == "none") return;
+    ASSERT_NE(name, "none");
     const std::string home = scratch_.Path("home");
     std::filesystem::create_directories(home);
     std::vector<std::string> command;
@@ -189,7 +207,7 @@ class Session : public ::testing::Environment {
     }
     manager_ =
         std::make_unique<e2e::ChildProcess>(command,
-                                            e2e::Environment({{"DISPLAY", server_->display()},
+                                            e2e::Environment({{"DISPLAY", displayName_},
                                                               {"HOME", home},
                                                               {"XDG_CONFIG_HOME", home},
                                                               {"XDG_CACHE_HOME", home},
@@ -204,16 +222,6 @@ class Session : public ::testing::Environment {
       PollBriefly();
     }
   }
-  void TearDown() override {
-    manager_.reset();
-    if (display_ != nullptr) XCloseDisplay(display_);
-    display_ = nullptr;
-    nested_.reset();
-    server_.reset();
-  }
-
-  XDisplay* display() const { return display_; }
-  bool managed() const { return manager_ != nullptr; }
 
   // Kills the window manager as a crash would, and waits until its check window has gone with it.
   void KillWindowManager() {
@@ -462,6 +470,28 @@ TEST_F(WindowManagerTest, AfterTheWindowManagerDiesAltEnterEntersFullScreen) {
   ExpectFullScreen();
   PressAltEnter(hwnd());
   ExpectWindowed();
+}
+
+// A window manager starts under a window that is full screen without one: it keeps the window full
+// screen (EWMH's state is on the window), and Alt+Enter gives the window back and takes it again.
+TEST_F(WindowManagerTest, WindowManagerThatStartsKeepsFullScreenAndAltEnterLeavesIt) {
+  ASSERT_FALSE(kSession->managed()) << "a case for a window manager that starts later";
+  Show();
+  CreateSwapChain(TRUE);
+  ASSERT_EQ(pipeline_.swapChain->SetFullscreenState(TRUE, NULL), S_OK);
+  ExpectFullScreen();
+  kSession->StartWindowManager();
+  // Managed once the window manager has set WM_STATE on it.
+  const Atom wmState = XInternAtom(kSession->display(), "WM_STATE", 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    int count = 0;
+    Atom* properties = XListProperties(kSession->display(), XId(), &count);
+    const bool managed = std::find(properties, properties + count, wmState) != properties + count;
+    if (properties != nullptr) XFree(properties);
+    return managed;
+  })) << "the window manager does not manage the window";
+  ExpectFullScreen();
+  ExpectAltEnterLeavesAndEnters();
 }
 
 // Another client has the window manager make the window full screen: the swap chain says so, and
