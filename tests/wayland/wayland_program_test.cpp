@@ -246,13 +246,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Alt+Enter on the keyboard the compositor has: the compositor covers its output with the window
 // (xdg_toplevel.set_fullscreen), black to the edges, and the next press gives the window back.
-TEST_F(WaylandProgram, AltEnterCoversTheOutputAndGivesTheWindowBack) {
+// Each device: the CPU one, and the OpenGL one on EGL (winport's setting admits llvmpipe).
+class AltEnterOnWayland : public WaylandProgram,
+                          public ::testing::WithParamInterface<std::pair<const char*, Variables>> {
+};
+
+TEST_P(AltEnterOnWayland, CoversTheOutputAndGivesTheWindowBack) {
   constexpr unsigned long kAltL = 0xffe9;  // X keysyms
   constexpr unsigned long kReturn = 0xff0d;
   constexpr int kOutputWidth = 1024;  // weston's output here
   constexpr int kOutputHeight = 768;
   ASSERT_NO_FATAL_FAILURE(StartSession());
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().second));
   const auto view = WaitForWindow();
   ASSERT_TRUE(view.has_value());
   // weston gives a new window the keyboard, and passes keys on only while the X pointer is over
@@ -320,6 +325,13 @@ TEST_F(WaylandProgram, AltEnterCoversTheOutputAndGivesTheWindowBack) {
   const ExitStatus status = WaitForExit(kExitBound);
   EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(, AltEnterOnWayland,
+                         ::testing::Values(std::pair<const char*, Variables>{"Reference", {}},
+                                           std::pair<const char*, Variables>{
+                                               "OpenGl",
+                                               {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 // Which display the program takes: X11 when $DISPLAY answers, else the Wayland compositor.
 struct ChoiceCase {

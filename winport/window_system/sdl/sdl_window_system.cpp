@@ -355,6 +355,7 @@ bool SdlWindow::SetFullScreen(bool on) {
     MapOnce();
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     fullScreen_ = on;
+    WaitForWaylandConfigure(on);
     return true;
   }
   if (on) beforeFullScreen_ = SDL_Rect{x_, y_, width_, height_};
@@ -378,8 +379,9 @@ bool SdlWindow::SetFullScreen(bool on) {
     fullScreen_ = on;
     // The window manager gives back the size it knew before, which is the screen's when the
     // window was full screen before the window manager started; so the windowed size is asked
-    // for too (the same, otherwise), when known. Not the place: SDL offsets a move by the frame, which the
-    // window manager has yet to give back, and the window manager keeps the place on the screen.
+    // for too (the same, otherwise), when known. Not the place: SDL offsets a move by the frame,
+    // which the window manager has yet to give back, and the window manager keeps the place on the
+    // screen.
     if (!on && beforeFullScreen_.w > 0 && beforeFullScreen_.h > 0) {
       const SDL_Rect to = WindowedPlacement();
       SDL_SetWindowSize(window_, to.w, to.h);
@@ -388,6 +390,26 @@ bool SdlWindow::SetFullScreen(bool on) {
   }
   SetFullScreenByHand(on, false);
   return true;
+}
+
+void SdlWindow::WaitForWaylandConfigure(bool on) {
+  // The compositor answers with a configure of the new size, which SDL takes among its events
+  // (they stay queued for the upcalls). Waited for, with a bound, so that the window has switched
+  // when the call returns, as on Windows, and so that a window is not switched again (or
+  // destroyed) while SDL's decorations are still on their way to the last switch.
+  SDL_Rect screen;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  if (SDL_GetDisplayBounds(display, &screen) != 0) return;
+  const Uint64 deadline = SDL_GetTicks64() + 1000;
+  for (;;) {
+    SDL_PumpEvents();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const bool covers = width == screen.w && height == screen.h;
+    if (covers == on || SDL_GetTicks64() >= deadline) return;
+    SDL_Delay(1);
+  }
 }
 
 void SdlWindow::SetFullScreenByHand(bool on, bool managed) {

@@ -57,6 +57,8 @@ class SdlWindow final : public SystemWindow {
   // Full screen where nobody else makes it: without a window manager, or (`managed`) where the
   // window manager does not hold the window as full screen.
   void SetFullScreenByHand(bool on, bool managed);
+  // Until the Wayland compositor has given the window its full-screen size, or taken it back.
+  void WaitForWaylandConfigure(bool on);
   // SDL's borders, and the hints that go with them.
   void SetBordered(bool bordered);
   // Where a window coming back from full screen goes: its earlier place, moved onto the screen as
