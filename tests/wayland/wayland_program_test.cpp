@@ -143,9 +143,13 @@ class WaylandProgram : public ::testing::Test {
 
   // Polls the window's area of the output until every pixel is the program's clear colour
   // (tests/support/program.h), or the bound passes. One other colour over all of it for a fifth
-  // of a second is the program's drawing: that fails at once, naming both.
-  ::testing::AssertionResult ShowsProgramColour(const ToplevelView& view) {
-    EXPECT_TRUE(session_->MovePointerAwayFrom(view.x, view.y, view.width, view.height));
+  // of a second is the program's drawing: that fails at once, naming both. A window that covers
+  // the output leaves the pointer no room on it: it goes off the output.
+  ::testing::AssertionResult ShowsProgramColour(const ToplevelView& view,
+                                                bool coversOutput = false) {
+    EXPECT_TRUE(coversOutput
+                    ? session_->MovePointerOffOutput()
+                    : session_->MovePointerAwayFrom(view.x, view.y, view.width, view.height));
     const auto deadline = After(kPictureBound);
     std::optional<e2e::ColourCheck> check;
     bool otherSeen = false;  // one other colour over all of it, since otherSince
@@ -279,6 +283,95 @@ INSTANTIATE_TEST_SUITE_P(
                     "hardware (OpenGL",
                     Ending::kSigterm}),
     RowName());
+
+// Alt+Enter on the keyboard the compositor has: the compositor covers its output with the window
+// (xdg_toplevel.set_fullscreen), black to the edges, and the next press gives the window back.
+// Each device: the CPU one, and the OpenGL one on EGL (winport's setting admits llvmpipe).
+class AltEnterOnWayland : public WaylandProgram,
+                          public ::testing::WithParamInterface<std::pair<const char*, Variables>> {
+};
+
+TEST_P(AltEnterOnWayland, CoversTheOutputAndGivesTheWindowBack) {
+  constexpr unsigned long kAltL = 0xffe9;  // X keysyms
+  constexpr unsigned long kReturn = 0xff0d;
+  constexpr int kOutputWidth = 1024;  // weston's output here
+  constexpr int kOutputHeight = 768;
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().second));
+  const auto view = WaitForWindow();
+  ASSERT_TRUE(view.has_value());
+  // weston gives a new window the keyboard, and passes keys on only while the X pointer is over
+  // its output window: the pointer is parked in the output's bottom right corner, where its
+  // image is out of the way. No click: one that lands on the decoration, which libdecor draws as
+  // surfaces of its own, gives them the keyboard, and they go away in full screen, taking the
+  // keyboard with them.
+  constexpr int kCursorRoom = 32;
+  ASSERT_TRUE(session_->MovePointer(kOutputWidth - 1, kOutputHeight - 1));
+
+  const auto waitFor = [&](auto condition) {
+    const auto deadline = After(kPictureBound);
+    std::optional<ToplevelView> now;
+    while (Clock::now() < deadline && program_->Running()) {
+      now = session_->FindToplevel(kTitle);
+      if (now && condition(*now)) return now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::optional<ToplevelView>();
+  };
+  ASSERT_TRUE(session_->PressChord({kAltL, kReturn}));
+  const auto covering = waitFor([&](const ToplevelView& now) {
+    return now.x == 0 && now.y == 0 && now.width == kOutputWidth && now.height == kOutputHeight;
+  });
+  ASSERT_TRUE(covering.has_value()) << "the window does not cover the output; its output:\n"
+                                    << program_->Output();
+  // Black to the edges, but for the pointer's image: in its corner, or at weston's start (the top
+  // left corner) when weston's X11 output took no motion, as it sometimes does not.
+  std::string seen;
+  const auto blackBut = [&] {
+    const int room = kCursorRoom;
+    const std::pair<int, int> parts[][2] = {
+        {{room, 0}, {kOutputWidth - room, room}},
+        {{0, room}, {kOutputWidth, kOutputHeight - 2 * room}},
+        {{0, kOutputHeight - room}, {kOutputWidth - room, room}}};
+    for (const auto& [at, size] : parts) {
+      const auto check = session_->CheckOutput(program::kClearColour, at.first, at.second,
+                                               size.first, size.second);
+      seen = e2e::DescribeColours(check);
+      if (!check || check->others != 0) return false;
+    }
+    return true;
+  };
+  const auto blackBy = After(kPictureBound);
+  while (!blackBut() && Clock::now() < blackBy) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(blackBut()) << "the output is not black to its edges: " << seen;
+
+  ASSERT_TRUE(session_->PressChord({kAltL, kReturn}));
+  const auto windowed =
+      waitFor([](const ToplevelView& now) { return now.width == 640 && now.height == 480; });
+  if (!windowed) {
+    const auto now = session_->FindToplevel(kTitle);
+    FAIL() << "the window did not come back: "
+           << (now ? std::to_string(now->width) + "x" + std::to_string(now->height) + " at " +
+                         std::to_string(now->x) + "," + std::to_string(now->y)
+                   : std::string("no window"))
+           << "; its output:\n"
+           << program_->Output();
+  }
+  EXPECT_TRUE(ShowsProgramColour(*windowed));
+
+  program_->Signal(SIGTERM);
+  const ExitStatus status = WaitForExit(kExitBound);
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(, AltEnterOnWayland,
+                         ::testing::Values(std::pair<const char*, Variables>{"Reference", {}},
+                                           std::pair<const char*, Variables>{
+                                               "OpenGl",
+                                               {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 // Which display the program takes: X11 when $DISPLAY answers, else the Wayland compositor.
 struct ChoiceCase {

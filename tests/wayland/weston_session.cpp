@@ -32,7 +32,12 @@ constexpr const char* kConfig =
     "animation=none\n"
     "close-animation=none\n"
     "startup-animation=none\n"
-    "focus-animation=none\n";
+    "focus-animation=none\n"
+    // The tests' keys are pressed and let go at once; on a loaded machine the client may still
+    // take them apart by more than the repeat delay and repeat the key (SDL repeats on the
+    // client's side), so repeating is off (a rate of 0).
+    "[keyboard]\n"
+    "repeat-rate=0\n";
 
 // "position: (209, 287) -> (849, 767)"
 bool ParsePosition(const std::string& line, ToplevelView* view) {
@@ -218,6 +223,28 @@ bool WestonSession::Click(int x, int y) {
   if (!MovePointer(x, y)) return false;
   XTestFakeButtonEvent(x_->get(), 1, True, CurrentTime);
   XTestFakeButtonEvent(x_->get(), 1, False, CurrentTime);
+  XSync(x_->get(), False);
+  return true;
+}
+
+bool WestonSession::PressChord(const std::vector<unsigned long>& keysyms) {
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  if (output_ == 0 || !XTestQueryExtension(x_->get(), &event, &error, &major, &minor)) {
+    return false;
+  }
+  std::vector<KeyCode> codes;
+  for (const unsigned long keysym : keysyms) {
+    const KeyCode code = XKeysymToKeycode(x_->get(), keysym);
+    if (code == 0) return false;
+    codes.push_back(code);
+  }
+  for (const KeyCode code : codes) XTestFakeKeyEvent(x_->get(), code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    XTestFakeKeyEvent(x_->get(), *code, False, CurrentTime);
+  }
   XSync(x_->get(), False);
   return true;
 }

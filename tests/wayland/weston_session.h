@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "x11_window.h"
@@ -58,6 +59,10 @@ class WestonSession {
 
   // A click of the left button at a point of the output, through the X server's XTest.
   bool Click(int x, int y);
+
+  // Presses the keys (X keysyms) in order and lets them go in reverse, through the X server's
+  // XTest into weston's output window, which hands them to the client with the keyboard focus.
+  bool PressChord(const std::vector<unsigned long>& keysyms);
 
   // Ends the compositor at once (SIGKILL), as a crash does.
   void Kill();

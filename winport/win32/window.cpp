@@ -103,6 +103,7 @@ Window* NewWindow(WindowClass& windowClass, DWORD exStyle, DWORD style, HINSTANC
   owned->style = style & ~static_cast<DWORD>(WS_VISIBLE);
   owned->exStyle = exStyle;
   owned->needsSizeMessages = HasOverlappedSizing(style);
+  request.closable = (windowClass.description.style & CS_NOCLOSE) == 0;
   const HWND handle = AddWindow(std::move(owned));
   if (handle == nullptr) {
     SetLastError(kErrorNotEnoughMemory);
@@ -179,15 +180,27 @@ void WindowSystemExposed(HWND handle) {
   if (window != nullptr && window->visible && !window->iconic) window->paintPending = true;
 }
 
-void WindowSystemCloseRequested(HWND handle) {
-  // It arrives as Windows' close button does: the window menu's close command, which
-  // DefWindowProcA turns into WM_CLOSE. Exactly one until the program has taken it.
+namespace {
+
+// It arrives as Windows' close button does: the window menu's close command, which
+// DefWindowProcA turns into WM_CLOSE. Exactly one until the program has taken it.
+void QueueCloseRequest(HWND handle) {
   Window* window = LookUpWindow(handle);
   if (window == nullptr || window->closePending || window->lifecycle != WindowLifecycle::kAlive) {
     return;
   }
   window->closePending = true;
   QueueInputMessage(handle, WM_SYSCOMMAND, SC_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+void WindowSystemCloseRequested(HWND handle) {
+  // A class without the close command offers no close button on Windows, so nothing there can
+  // ask; where a window manager offers one anyway, its request is ignored as Windows would.
+  const Window* window = LookUpWindow(handle);
+  if (window == nullptr || (window->windowClass->description.style & CS_NOCLOSE) != 0) return;
+  QueueCloseRequest(handle);
 }
 
 void WindowSystemQuitRequested() {
@@ -197,7 +210,8 @@ void WindowSystemQuitRequested() {
   ForEachWindow([&](HWND handle) {
     if (LookUpWindow(handle)->lifecycle != WindowLifecycle::kAlive) return;
     any = true;
-    WindowSystemCloseRequested(handle);
+    // Also for CS_NOCLOSE: the process was asked to end, which no class can refuse.
+    QueueCloseRequest(handle);
   });
   // No window to close: nothing else would end the program, so it is asked to quit.
   if (!any) PostQuitMessage(0);

@@ -42,6 +42,8 @@ struct SystemWindowRequest {
   int height = 0;
   bool resizable = false;   // WS_THICKFRAME: the user may resize it
   bool borderless = false;  // a pop-up without caption: no frame from the window manager
+  bool closable = true;     // false for CS_NOCLOSE: no close command where the window system
+                            // lets the window say so
 };
 
 // A window of the window system, hidden until shown. Each request is sent only when it changes
@@ -65,8 +67,11 @@ class SystemWindow {
   virtual void Minimize() = 0;
   virtual void Maximize() = 0;
   virtual void Restore() = 0;
-  // Covers the screen without a frame; off gives back the placement it had before. False when
-  // the window system cannot do it (the window keeps the state it had).
+  // Covers the screen without a frame; off gives back the placement it had before, moved onto the
+  // screen as it is now. False when the window system cannot do it (the window keeps the state it
+  // had). Full screen made or left otherwise (by the window manager, another client) comes back
+  // as WindowSystemFullScreenChanged, and a full-screen window stays full screen across minimise
+  // and restore.
   virtual bool SetFullScreen(bool on) = 0;
 
   // What the CPU device shows its frames through, for a back buffer of `width` x `height`; nullptr
@@ -135,6 +140,9 @@ void WindowSystemResized(HWND window, int width, int height);
 void WindowSystemMinimized(HWND window);
 void WindowSystemMaximized(HWND window);
 void WindowSystemRestored(HWND window);
+// The window covers the screen as full screen, or no longer does, by another's doing than the
+// Win32 side's own SetFullScreen (the window manager, another client).
+void WindowSystemFullScreenChanged(HWND window, bool fullScreen);
 void WindowSystemExposed(HWND window);
 // The user asked to close the window (the close button, WM_DELETE_WINDOW).
 void WindowSystemCloseRequested(HWND window);

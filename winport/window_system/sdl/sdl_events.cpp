@@ -7,6 +7,7 @@
 #include "signal_watch.h"
 #include "wayland/wayland_session.h"
 #include "x11/x11_window_loss.h"
+#include "x11/x11_window_state.h"
 
 namespace winport::window_system {
 namespace {
@@ -187,6 +188,9 @@ void TakeEvent(const SDL_Event& event) {
         win32::WindowSystemDestroyed(window->handle());
       } else if (const SdlWindow* parent = SdlWindow::FromId(X11ChildExposed(event.syswm.msg))) {
         win32::WindowSystemExposed(parent->handle());
+      } else if (const unsigned long changed = X11StateChanged(event.syswm.msg)) {
+        // SDL follows _NET_WM_STATE for minimised and maximised, not for full screen.
+        if (SdlWindow* window = SdlWindow::FromX11Window(changed)) window->TakeStateChange();
       }
       break;
     default:

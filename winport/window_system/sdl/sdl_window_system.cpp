@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include "opengl_probe.h"
 #include "sdl_gl_surface.h"
@@ -23,6 +24,7 @@
 #include "x11/x11_shm_surface.h"
 #include "x11/x11_window_loss.h"
 #include "x11/x11_window_manager.h"
+#include "x11/x11_window_state.h"
 
 namespace winport::window_system {
 namespace {
@@ -83,6 +85,13 @@ bool ShowModal(const SDL_MessageBoxData& box) {
 
 // The name under which an SDL window carries its SdlWindow (SDL_SetWindowData).
 constexpr char kDataName[] = "winport.window";
+
+// Every SdlWindow, for the X11 events that name a window by its X11 id. The thread that runs the
+// windows alone touches it.
+std::vector<SdlWindow*>& AllWindows() {
+  static std::vector<SdlWindow*> windows;
+  return windows;
+}
 
 // SDL windows cannot be empty; a zero-sized client area is a 1x1 X window.
 int AtLeastOne(int length) {
@@ -173,11 +182,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
     std::fprintf(stderr, "winport: cannot create a window: %s\n", SDL_GetError());
     return nullptr;
   }
-  std::unique_ptr<SdlWindow> made(new SdlWindow(request.handle, window, request.borderless));
+  std::unique_ptr<SdlWindow> made(
+      new SdlWindow(request.handle, window, request.borderless, request.closable));
   const NativeWindow& native = made->native_;
   if (native.kind == NativeWindow::Kind::kX11) {
-    // WM_CLASS is read by window managers when the window is mapped, so it is set while hidden.
+    // WM_CLASS is read by window managers when the window is mapped, so it is set while hidden;
+    // so are the hints without a close command.
     SetX11ClassHint(native.x11Display, native.x11Window, request.className);
+    if (!request.closable)
+      SetX11NoCloseHints(native.x11Display, native.x11Window, !request.borderless);
     SetX11IdentityColormap(native.x11Display, native.x11Window);
     WatchX11Window(SDL_GetWindowID(window), native.x11Window);
     RefuseX11Drops(native.x11Display);
@@ -190,13 +203,19 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
   return made;
 }
 
-SdlWindow::SdlWindow(HWND handle, SDL_Window* window, bool borderless)
-    : handle_(handle), window_(window), native_(NativeWindowOf(window)), borderless_(borderless) {
+SdlWindow::SdlWindow(HWND handle, SDL_Window* window, bool borderless, bool closable)
+    : handle_(handle),
+      window_(window),
+      native_(NativeWindowOf(window)),
+      borderless_(borderless),
+      closable_(closable) {
   SDL_SetWindowData(window_, kDataName, this);
+  AllWindows().push_back(this);
 }
 
 SdlWindow::~SdlWindow() {
   WindowSystemCall call;
+  std::erase(AllWindows(), this);
   *alive_ = false;
   KeepHideFromWaiting();
   SDL_DestroyWindow(window_);
@@ -214,6 +233,14 @@ SdlWindow* SdlWindow::FromId(Uint32 id) {
   SDL_Window* window = id != 0 ? SDL_GetWindowFromID(id) : nullptr;
   return window != nullptr ? static_cast<SdlWindow*>(SDL_GetWindowData(window, kDataName))
                            : nullptr;
+}
+
+SdlWindow* SdlWindow::FromX11Window(unsigned long x11Window) {
+  for (SdlWindow* window : AllWindows()) {
+    if (window->native_.kind == NativeWindow::Kind::kX11 && window->native_.x11Window == x11Window)
+      return window;
+  }
+  return nullptr;
 }
 
 bool SdlWindow::TakeMove(int x, int y) {
@@ -290,43 +317,165 @@ void SdlWindow::Maximize() {
 
 void SdlWindow::Restore() {
   WindowSystemCall call;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (native_.kind == NativeWindow::Kind::kX11 && !(flags & SDL_WINDOW_MAXIMIZED)) {
+    // SDL restores only what it has seen minimised, so not a window whose minimising the window
+    // manager has yet to report; and it rewrites the state of a minimised window from what it
+    // knows, which leaves out full screen that SDL did not make.
+    RestoreX11Window(native_.x11Display, native_.x11Window);
+    return;
+  }
   SDL_RestoreWindow(window_);
+}
+
+void SdlWindow::TakeStateChange() {
+  if (native_.kind != NativeWindow::Kind::kX11) return;
+  const bool now = X11FullScreen(native_.x11Display, native_.x11Window);
+  if (now == fullScreen_) return;
+  // Made full screen by another: the placement it had is the one to go back to, unless the new
+  // placement was reported before the state (then none is known).
+  if (now) {
+    beforeFullScreen_ = SDL_Rect{x_, y_, width_, height_};
+    SDL_Rect screen;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetDisplayBounds(display, &screen) == 0 && width_ >= screen.w && height_ >= screen.h)
+      beforeFullScreen_ = SDL_Rect{};
+  }
+  fullScreen_ = now;
+  win32::WindowSystemFullScreenChanged(handle_, now);
+}
+
+void SdlWindow::SetBordered(bool bordered) {
+  SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
+  // SDL writes its borders into the same Motif hints that carry the missing close command.
+  if (!closable_ && native_.kind == NativeWindow::Kind::kX11)
+    SetX11NoCloseHints(native_.x11Display, native_.x11Window, bordered);
+}
+
+SDL_Rect SdlWindow::WindowedPlacement() const {
+  SDL_Rect to = beforeFullScreen_;
+  SDL_Rect screen;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  if (SDL_GetDisplayBounds(display, &screen) != 0) return to;
+  // SDL keeps the bounds it read at start; the X server knows the screen's size now.
+  if (native_.kind == NativeWindow::Kind::kX11) {
+    int width = 0;
+    int height = 0;
+    if (X11ScreenSize(native_.x11Display, &width, &height)) {
+      screen.w = std::min(screen.w, width - screen.x);
+      screen.h = std::min(screen.h, height - screen.y);
+    }
+  }
+  // Made full screen before it had a place of its own: half the screen, in its middle.
+  if (to.w <= 0 || to.h <= 0) to = SDL_Rect{0, 0, screen.w / 2, screen.h / 2};
+  // As Windows moves a window back onto a smaller desktop: onto the screen, its top left corner
+  // first; the size is kept.
+  to.x = std::max(screen.x, std::min(to.x, screen.x + screen.w - to.w));
+  to.y = std::max(screen.y, std::min(to.y, screen.y + screen.h - to.h));
+  return to;
 }
 
 bool SdlWindow::SetFullScreen(bool on) {
   WindowSystemCall call;
   if (on == fullScreen_) return true;
-  if (on && native_.kind == NativeWindow::Kind::kX11 &&
-      X11WindowManagerRunning(native_.x11Display)) {
-    // The window manager covers the screen and reports the new placement.
+  if (native_.kind == NativeWindow::Kind::kWayland) {
+    // The compositor covers the output (xdg_toplevel.set_fullscreen) and sends the new size; a
+    // Wayland client cannot place itself.
     MapOnce();
-    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
-    fullScreenByHand_ = false;
-    fullScreen_ = true;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    fullScreen_ = on;
+    WaitForWaylandConfigure(on);
     return true;
   }
-  if (!on && !fullScreenByHand_) {
-    if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
-    fullScreen_ = false;
+  if (on) beforeFullScreen_ = SDL_Rect{x_, y_, width_, height_};
+  if (native_.kind == NativeWindow::Kind::kX11 && X11WindowManagerRunning(native_.x11Display)) {
+    if (!shown_) {
+      // A window manager reads the state of a window it has not mapped yet from its property.
+      WriteX11FullScreen(native_.x11Display, native_.x11Window, on);
+      fullScreen_ = on;
+      return true;
+    }
+    // The window manager covers the screen and reports the new placement. SDL is not asked: it
+    // would take full screen back when the window is minimised and forget a state that others
+    // made.
+    if (!RequestX11FullScreen(native_.x11Display, native_.x11Window, on)) {
+      // A window manager that started under a full-screen window may hold it otherwise than its
+      // state says (fvwm keeps it as found and answers no request about the state): then the
+      // window is switched by hand, through the placement requests the window manager does take.
+      SetFullScreenByHand(on, true);
+      return true;
+    }
+    fullScreen_ = on;
+    // The window manager gives back the size it knew before, which is the screen's when the
+    // window was full screen before the window manager started; so the windowed size is asked
+    // for too (the same, otherwise), when known. Not the place: SDL offsets a move by the frame,
+    // which the window manager has yet to give back, and the window manager keeps the place on the
+    // screen.
+    if (!on && beforeFullScreen_.w > 0 && beforeFullScreen_.h > 0) {
+      const SDL_Rect to = WindowedPlacement();
+      SDL_SetWindowSize(window_, to.w, to.h);
+    }
     return true;
   }
+  SetFullScreenByHand(on, false);
+  return true;
+}
+
+void SdlWindow::WaitForWaylandConfigure(bool on) {
+  // The compositor answers with a configure of the new size, which SDL takes among its events
+  // (they stay queued for the upcalls). Waited for, with a bound, so that the window has switched
+  // when the call returns, as on Windows, and so that a window is not switched again (or
+  // destroyed) while SDL's decorations are still on their way to the last switch.
+  SDL_Rect screen;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  if (SDL_GetDisplayBounds(display, &screen) != 0) return;
+  const Uint64 deadline = SDL_GetTicks64() + 1000;
+  for (;;) {
+    SDL_PumpEvents();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const bool covers = width == screen.w && height == screen.h;
+    if (covers == on || SDL_GetTicks64() >= deadline) return;
+    SDL_Delay(1);
+  }
+}
+
+void SdlWindow::SetFullScreenByHand(bool on, bool managed) {
   // Without a window manager nobody else will: no frame, at the screen's origin, its size, on top.
   // What SDL is told here is not remembered as told, so that it comes back as the window
   // system's change.
-  SDL_Rect to = beforeFullScreen_;
+  SDL_Rect to;
   if (on) {
     const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    if (SDL_GetDisplayBounds(display, &to) != 0) return false;
-    fullScreenByHand_ = true;
-    beforeFullScreen_ = SDL_Rect{x_, y_, width_, height_};
+    if (SDL_GetDisplayBounds(display, &to) != 0) to = SDL_Rect{0, 0, width_, height_};
+    if (native_.kind == NativeWindow::Kind::kX11) {
+      int width = 0;
+      int height = 0;
+      if (X11ScreenSize(native_.x11Display, &width, &height)) {
+        to.w = std::min(to.w, width - to.x);
+        to.h = std::min(to.h, height - to.y);
+      }
+    }
+  } else {
+    to = WindowedPlacement();
+  }
+  // The state is written where EWMH keeps it, for other clients and a window manager that starts
+  // later.
+  if (native_.kind == NativeWindow::Kind::kX11) {
+    WriteX11FullScreen(native_.x11Display, native_.x11Window, on);
+    if (!managed) {
+      // SDL takes the frame's new extents from their property's change, among its events.
+      ClearX11FrameExtents(native_.x11Display, native_.x11Window);
+      SDL_PumpEvents();
+    }
   }
   fullScreen_ = on;
-  SDL_SetWindowBordered(window_, on || borderless_ ? SDL_FALSE : SDL_TRUE);
+  SetBordered(!on && !borderless_);
   SDL_SetWindowPosition(window_, to.x, to.y);
   SDL_SetWindowSize(window_, to.w, to.h);
   if (on) SDL_RaiseWindow(window_);
   QueuePlacementReport(*this);
-  return true;
 }
 
 std::unique_ptr<PixelSurface> SdlWindow::CreatePixelSurface(unsigned width, unsigned height,

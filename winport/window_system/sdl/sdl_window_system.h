@@ -18,6 +18,8 @@ class SdlWindow final : public SystemWindow {
   static std::unique_ptr<SdlWindow> Create(const SystemWindowRequest& request);
   // The window of an SDL window id, or nullptr when it is none of ours (or destroyed since).
   static SdlWindow* FromId(Uint32 id);
+  // The window whose X11 window is `x11Window`, or nullptr.
+  static SdlWindow* FromX11Window(unsigned long x11Window);
   ~SdlWindow() override;
 
   HWND handle() const { return handle_; }
@@ -29,6 +31,10 @@ class SdlWindow final : public SystemWindow {
   bool TakeResize(int width, int height);
   // Its native window was destroyed by another client.
   void MarkGone() { gone_ = true; }
+  // The window system's state changed (X11: _NET_WM_STATE): reports full screen made or left by
+  // another's doing.
+  void TakeStateChange();
+  unsigned long x11Window() const { return native_.x11Window; }
 
   POINT Origin() const override { return POINT{x_, y_}; }
   void SetTitle(const char* title) override;
@@ -47,11 +53,21 @@ class SdlWindow final : public SystemWindow {
   int RefreshRate() const override;
 
  private:
-  SdlWindow(HWND handle, SDL_Window* window, bool borderless);
+  SdlWindow(HWND handle, SDL_Window* window, bool borderless, bool closable);
   // SDL cannot minimise or maximise a window it never mapped.
   void MapOnce();
   // Before SDL hides the window: see ReleaseWaitForUnmap.
   void KeepHideFromWaiting();
+  // Full screen where nobody else makes it: without a window manager, or (`managed`) where the
+  // window manager does not hold the window as full screen.
+  void SetFullScreenByHand(bool on, bool managed);
+  // Until the Wayland compositor has given the window its full-screen size, or taken it back.
+  void WaitForWaylandConfigure(bool on);
+  // SDL's borders, and the hints that go with them.
+  void SetBordered(bool bordered);
+  // Where a window coming back from full screen goes: its earlier place, moved onto the screen as
+  // it is now.
+  SDL_Rect WindowedPlacement() const;
 
   HWND handle_;
   SDL_Window* window_;
@@ -60,6 +76,7 @@ class SdlWindow final : public SystemWindow {
   // Shared with the window's surfaces, which may outlive it: false once it is destroyed.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool borderless_;
+  bool closable_;
   std::string className_;  // the X11 WM_CLASS and the Wayland app id
   // What SDL was last told or last reported.
   int x_ = 0;
@@ -68,9 +85,9 @@ class SdlWindow final : public SystemWindow {
   int height_ = 0;
   bool shown_ = false;
   bool gone_ = false;
-  // Full screen without a window manager: the placement to go back to.
+  // Full screen as the window system last showed it, whoever made it, and the placement to go back
+  // to (empty when it was made full screen before it had one).
   bool fullScreen_ = false;
-  bool fullScreenByHand_ = false;
   SDL_Rect beforeFullScreen_ = {};
 };
 
