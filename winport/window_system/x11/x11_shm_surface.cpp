@@ -1,13 +1,17 @@
-// A ring of shared-memory images per window, shown in turn:
-//   - the presenter draws into one while the X server copies the others to the window;
-//   - an image is drawn into again only once the server has finished its last put, so the server
-//     never reads a half-drawn frame. The server handles requests in order, so one ShmCompletion
-//     event (or an error) tells that every put up to its request is done: a put asks for the event
-//     only every few puts, which spares the server the events and the client their reading;
-//   - the ring holds enough images that the put the client waits for is always two or more behind
-//     the last one, so the server has the next put queued while the client wakes up;
+// A ring of shared-memory images per window, put in bursts:
+//   - the puts of a burst go out one after another, and the last asks for a ShmCompletion event.
+//     The server handles requests in order, so that event (or an error) tells that every put of
+//     the burst is done. The first put of the next burst waits for it: between bursts the server
+//     has nothing of ours queued and serves its other clients. While ours stay queued it keeps
+//     reading them, for its whole time slice: with puts always queued another client's round trip
+//     took milliseconds, against a tenth of one at rest;
+//   - the ring holds one image for each put of a burst and one to draw the next frame into while
+//     the server copies them, as many as fit in a few megabytes (at least two); an image is drawn
+//     again only after the server has finished its put, so it is never read half-drawn;
 //   - after a put the connection is flushed, never synced: every round trip to the server costs
 //     about as much as drawing a whole frame.
+// The same connection watches the window's visibility (VisibilityNotify): where no compositor
+// runs, the server says when a window is fully covered, and nobody sees its frames.
 // The surface talks to the server on a connection of its own, so that its completion events and
 // errors never reach SDL's event queue, and waiting for them never takes SDL's events.
 #include "x11_shm_surface.h"
@@ -20,7 +24,6 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -36,10 +39,22 @@ namespace {
 // 640x480 frame; the bound only matters when an event is lost, and then it keeps the program going.
 constexpr std::chrono::milliseconds kCompletionBound{1000};
 
-// The ring: with a completion asked every second put, the put an image waits for before its reuse
-// is covered by an event two or three puts back. Each image of 640x480 is 1.2 MB of memory.
-constexpr std::size_t kImages = 4;
-constexpr unsigned kPutsPerCompletion = 2;
+// The ring's memory: four 640x480 frames. The server's copy slows down as the ring outgrows the
+// caches (a ring of four 1280x720 images ran at 0.58 of two), so large frames get two images, the
+// fewest that let the client draw one while the server copies the other; small frames get more.
+constexpr std::size_t kRingBytes = 4 * 640 * 480 * 4;
+constexpr std::size_t kMaxImages = 16;
+
+// A burst is every image of the ring but the one being drawn: the puts sent one after another
+// before the client waits for the server to have done them all. At 640x480 that is three puts,
+// about 150 us of the server's copying: measured with another client's round trip every
+// millisecond, its 99th percentile stayed within twice its value at rest. Each wait for the
+// server to run dry costs about two wake-ups, so shorter bursts give up frames: one put at a time
+// ran at 0.4 of a server kept busy, three at 0.85-0.95.
+std::size_t ImagesFor(std::size_t frameBytes) {
+  if (frameBytes == 0) return kMaxImages;
+  return std::clamp<std::size_t>(kRingBytes / frameBytes, 2, kMaxImages);
+}
 
 class X11ShmSurface;
 
@@ -102,9 +117,12 @@ class X11ShmSurface final : public PixelSurface {
       layout_ = PixelLayout{16, 8, 0, 24};
     }
     completionEvent_ = XShmGetEventBase(display_) + ShmCompletion;
+    // Our own selection on the window, beside SDL's on its connection: SDL asks for no
+    // visibility events.
+    XSelectInput(display_, window_, VisibilityChangeMask);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     // Try the shared memory once now: a server on another machine cannot attach it.
-    if (!CreateImages(1, 1)) {
+    if (!CreateImages(1, 1, 1)) {
       *whyNot = "the X server cannot attach shared memory";
       return false;
     }
@@ -119,7 +137,7 @@ class X11ShmSurface final : public PixelSurface {
   PixelRect Acquire(unsigned width, unsigned height) override {
     if (width != width_ || height != height_) {
       DestroyImages();
-      if (!CreateImages(width, height)) {
+      if (!CreateImages(width, height, ImagesFor(static_cast<std::size_t>(width) * height * 4))) {
         // The first size asked for is the presenter's trial, which falls back to another surface
         // and says so. A later one is the window's, grown beyond what the system lets a segment
         // hold: each present tries again, so frames come back when the window is smaller.
@@ -144,14 +162,26 @@ class X11ShmSurface final : public PixelSurface {
     Image& image = images_[current_];
     if (image.image == nullptr) return;
     if (converts_) Widen(image);
-    const bool ask = ++puts_ % kPutsPerCompletion == 0;
+    if (burstPuts_ == burst_) {
+      WaitUntilDone(lastPut_);
+      burstPuts_ = 0;
+    }
+    const bool ask = ++burstPuts_ == burst_;
     XShmPutImage(display_, window_, gc_, image.image, 0, 0, 0, 0, width_, height_,
                  ask ? True : False);
     // The put is the last request made: its serial is the one before the next.
     image.putSerial = NextRequest(display_) - 1;
+    lastPut_ = image.putSerial;
     if (ask) askedThrough_ = image.putSerial;
     XFlush(display_);
-    current_ = (current_ + 1) % kImages;
+    current_ = (current_ + 1) % images_.size();
+  }
+
+  void WaitWhileUnseen(std::chrono::microseconds bound) override {
+    ReadQueued();
+    if (!covered_) return;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (covered_ && WaitForServer(deadline)) ReadQueued();
   }
 
   // From the error handler, on this thread, inside an Xlib call on our connection. A failed put
@@ -221,8 +251,11 @@ class X11ShmSurface final : public PixelSurface {
     image.content = PixelContent{};
   }
 
-  bool CreateImages(unsigned width, unsigned height) {
+  bool CreateImages(unsigned width, unsigned height, std::size_t count) {
     const unsigned errorsBefore = errors_;
+    images_.assign(count, Image{});
+    burst_ = std::max<std::size_t>(count - 1, 1);
+    burstPuts_ = 0;
     for (Image& image : images_) {
       image.segment = {};
       image.segment.shmid = -1;
@@ -286,6 +319,33 @@ class X11ShmSurface final : public PixelSurface {
 
   void MarkDoneThrough(unsigned long serial) { doneThrough_ = std::max(doneThrough_, serial); }
 
+  // Takes every event read from the connection already, which costs no system call: completions
+  // (each carries the serial of the put that asked for it) and visibility.
+  void ReadQueued() {
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == completionEvent_) {
+        MarkDoneThrough(event.xany.serial);
+      } else if (event.type == VisibilityNotify) {
+        covered_ = event.xvisibility.state == VisibilityFullyObscured;
+      }
+    }
+  }
+
+  // Waits until the server sends something or `deadline` passes, and reads it (errors go to the
+  // handler); false at the deadline.
+  bool WaitForServer(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+    // Rounded up, so that a wait never ends just short of its deadline and spins.
+    const int ready = poll(&connection, 1, static_cast<int>((left.count() + 999) / 1000));
+    if (ready > 0) XEventsQueued(display_, QueuedAfterReading);
+    return true;
+  }
+
   // Returns once the server has handled the request of `serial` (a put: it has read the image).
   void WaitUntilDone(unsigned long serial) {
     if (serial <= doneThrough_) return;
@@ -300,25 +360,13 @@ class X11ShmSurface final : public PixelSurface {
     }
     const auto deadline = std::chrono::steady_clock::now() + kCompletionBound;
     for (;;) {
-      // First what has been read from the connection already, which costs no system call. The
-      // event carries the serial of the put that asked for it.
-      while (serial > doneThrough_ && XEventsQueued(display_, QueuedAlready) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == completionEvent_) MarkDoneThrough(event.xany.serial);
-      }
+      ReadQueued();
       if (serial <= doneThrough_) return;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
+      if (!WaitForServer(deadline)) {
         ReportOnce("d3d10 winport: the X server did not report a finished frame in time");
         MarkDoneThrough(serial);
         return;
       }
-      // Then wait for the server to send more, and read it; errors go to the handler.
-      pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
-      poll(&connection, 1, static_cast<int>(left.count()) + 1);
-      XEventsQueued(display_, QueuedAfterReading);
     }
   }
 
@@ -341,17 +389,21 @@ class X11ShmSurface final : public PixelSurface {
   WideLayout wide_;
   std::vector<std::uint32_t> staging_;
   PixelContent stagingContent_;
-  std::array<Image, kImages> images_;
-  std::size_t current_ = 0;
-  unsigned long puts_ = 0;
-  // The server has handled every request up to this serial.
-  unsigned long doneThrough_ = 0;
+  std::vector<Image> images_;
+  std::size_t burst_ = 1;
+  std::size_t burstPuts_ = 0;
   // The last put that asked for a completion event.
   unsigned long askedThrough_ = 0;
+  std::size_t current_ = 0;
+  // The serial of the last put, the one in flight until the server reports it done.
+  unsigned long lastPut_ = 0;
+  // The server has handled every request up to this serial.
+  unsigned long doneThrough_ = 0;
   unsigned width_ = 0;
   unsigned height_ = 0;
   unsigned errors_ = 0;
   bool acquired_ = false;  // an image has been had at some size
+  bool covered_ = false;   // the server last said the window is fully covered
   bool reported_ = false;
 };
 
