@@ -93,6 +93,10 @@ class CpuPresenter final : public Presenter {
     const auto clientWidth = static_cast<unsigned>(std::max<LONG>(client.right - client.left, 0));
     const auto clientHeight = static_cast<unsigned>(std::max<LONG>(client.bottom - client.top, 0));
     if (clientWidth != 0 && clientHeight != 0) Show(clientWidth, clientHeight);
+    // A frame nobody sees (the window covered) is still shown, so the window holds the last one
+    // when it comes back into view; but the loop rests until then, a refresh period at most.
+    surface_->WaitWhileUnseen(
+        std::chrono::duration_cast<std::chrono::microseconds>(refreshPeriod_));
     WaitForVerticalBlank(syncInterval);
   }
 
@@ -198,7 +202,7 @@ HRESULT CreateCpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc,
 
   // Zeroed, as a new back buffer reads; for a buffer of this size the C library takes fresh pages
   // from the system, which are zero already and cost no memory until written. The fill aligns its
-  // streaming stores itself.
+  // stores itself.
   std::unique_ptr<std::uint32_t, FreeMemory> pixels(static_cast<std::uint32_t*>(
       std::calloc(static_cast<std::size_t>(desc.BufferDesc.Width) * desc.BufferDesc.Height, 4)));
   if (pixels == nullptr) return E_OUTOFMEMORY;

@@ -337,6 +337,13 @@ std::unique_ptr<GlSurface> SdlWindow::CreateGlSurface(int width, int height, boo
   return CreateSdlGlSurface(window_, native_, alive_, width, height, acceptSoftware, whyNot);
 }
 
+void SdlWindow::WaitForEvents(std::chrono::microseconds bound) {
+  // Waits on the display's connection (SDL's X11 and Wayland drivers poll it) and leaves what
+  // comes in SDL's queue, for the next PumpEvents. Whole milliseconds, rounded up.
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(bound).count();
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<long long>(milliseconds, 1)));
+}
+
 int SdlWindow::RefreshRate() const {
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)

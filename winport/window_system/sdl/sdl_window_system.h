@@ -43,6 +43,7 @@ class SdlWindow final : public SystemWindow {
   std::unique_ptr<GlSurface> CreateGlSurface(int width, int height, bool acceptSoftware,
                                              std::string* whyNot) override;
   int RefreshRate() const override;
+  void WaitForEvents(std::chrono::microseconds bound) override;
 
  private:
   SdlWindow(HWND handle, SDL_Window* window, bool borderless);
