@@ -10,6 +10,8 @@
 #include "native_window.h"
 #include "window_system/window_system.h"
 
+struct _XDisplay;
+
 namespace winport::window_system {
 
 class SdlWindow final : public SystemWindow {
@@ -73,6 +75,9 @@ class SdlWindow final : public SystemWindow {
 // sdl_video.cpp: SDL's video subsystem, started the first time a window needs it.
 bool EnsureSdlVideo();
 bool SdlVideoRunning();
+// The connection that found the X server answering, kept open for the life of the process;
+// nullptr on Wayland.
+_XDisplay* SdlVideoX11Witness();
 
 // sdl_events.cpp: every event SDL has, turned into upcalls. Does nothing before SDL video runs.
 void PumpSdlEvents();
