@@ -177,6 +177,7 @@ class X11ShmSurface final : public PixelSurface {
     current_ = (current_ + 1) % images_.size();
   }
 
+  // What the server said of the window's visibility is read with the completions, once a burst.
   void WaitWhileUnseen(std::chrono::microseconds bound) override {
     ReadQueued();
     if (!covered_) return;
@@ -319,10 +320,11 @@ class X11ShmSurface final : public PixelSurface {
 
   void MarkDoneThrough(unsigned long serial) { doneThrough_ = std::max(doneThrough_, serial); }
 
-  // Takes every event read from the connection already, which costs no system call: completions
-  // (each carries the serial of the put that asked for it) and visibility.
+  // Takes every event read from the connection already, which costs no system call (XQLength;
+  // XEventsQueued tries a read of the socket even when asked for what is queued already):
+  // completions (each carries the serial of the put that asked for it) and visibility.
   void ReadQueued() {
-    while (XEventsQueued(display_, QueuedAlready) > 0) {
+    while (XQLength(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == completionEvent_) {
