@@ -1,6 +1,9 @@
 // SDL's events as the window system's upcalls (window_system.h) and input messages.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "sdl_window_system.h"
@@ -17,6 +20,23 @@ Uint32 mouseButtons = 0;  // SDL_BUTTON masks, as of the last event taken
 
 // Pushed by QueuePlacementReport, so that it is taken in order with SDL's own events.
 Uint32 placementReportEvent = 0;
+
+// SDL's X11 connection, once a window has been made on it; nullptr on Wayland.
+Display* sdlDisplay = nullptr;
+// SDL's pump costs four system calls on X11 (three reads that find nothing, a poll), which a
+// program presenting every frame would pay each frame. It runs when SDL's connection has
+// something (an event queued, or the socket readable: one poll), and at least this often, for
+// what SDL keeps beside the socket (a signal it turns into SDL_QUIT, events its library read
+// ahead).
+constexpr auto kPumpAtLeastEvery = std::chrono::milliseconds(1);
+std::chrono::steady_clock::time_point lastPump;
+
+bool SdlHasNews() {
+  if (sdlDisplay == nullptr || XQLength(sdlDisplay) > 0) return true;
+  if (std::chrono::steady_clock::now() - lastPump >= kPumpAtLeastEvery) return true;
+  pollfd connection = {ConnectionNumber(sdlDisplay), POLLIN, 0};
+  return poll(&connection, 1, 0) != 0;
+}
 
 // Modifiers as of now, for events that carry none.
 std::uint16_t CurrentModifiers() {
@@ -202,9 +222,16 @@ void QueuePlacementReport(const SdlWindow& window) {
   SDL_PushEvent(&event);
 }
 
+void WatchSdlX11Events(Display* display) {
+  sdlDisplay = display;
+}
+
 void PumpSdlEvents() {
   if (!SdlVideoRunning()) return;
-  SDL_PumpEvents();
+  if (SdlHasNews()) {
+    SDL_PumpEvents();
+    lastPump = std::chrono::steady_clock::now();
+  }
   // Events are taken in batches into a local array: a procedure called while one is handled may
   // pump again (PeekMessageA from WM_SIZE), and each pump then takes its own share in order.
   constexpr int kBatch = 32;

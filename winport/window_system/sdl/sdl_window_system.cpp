@@ -172,6 +172,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
     SetX11ClassHint(native.x11Display, native.x11Window, request.className);
     SetX11IdentityColormap(native.x11Display, native.x11Window);
     WatchX11Window(SDL_GetWindowID(window), native.x11Window);
+    WatchSdlX11Events(native.x11Display);
   } else if (native.kind == NativeWindow::Kind::kWayland) {
     WatchWaylandConnection(native.waylandDisplay);
   }

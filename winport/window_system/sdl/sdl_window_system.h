@@ -81,6 +81,8 @@ _XDisplay* SdlVideoX11Witness();
 
 // sdl_events.cpp: every event SDL has, turned into upcalls. Does nothing before SDL video runs.
 void PumpSdlEvents();
+// SDL's X11 connection, whose socket tells when SDL has something to read (sdl_events.cpp).
+void WatchSdlX11Events(_XDisplay* display);
 POINT SdlCursorPosition();
 // Asks PumpSdlEvents to read the window's placement back from SDL and report what changed: SDL
 // itself reports no move that it was asked for.
