@@ -79,8 +79,14 @@ class PixelSurface {
 
   // The frame to draw next, for a client area of `width` x `height`. The frame may be of another
   // size when the window system sees the window otherwise; its pixels are nullptr when no frame
-  // can be had. Waits only until the window system has finished reading the frame's memory.
+  // can be had. The window system may still be reading it (it can be shown again unchanged, and
+  // read, as its record says); before writing into it, ask for Writable.
   virtual PixelRect Acquire(unsigned width, unsigned height) = 0;
+
+  // The frame `acquired` (the last one Acquire gave), ready to be written: waits until the window
+  // system has finished reading it, or gives another frame of the same size instead, with its own
+  // record. By default Acquire has waited already.
+  virtual PixelRect Writable(const PixelRect& acquired) { return acquired; }
 
   // Shows the frame acquired last. It must not be written again until it is acquired again.
   virtual void Show() = 0;

@@ -5,9 +5,12 @@
 //     has nothing of ours queued and serves its other clients. While ours stay queued it keeps
 //     reading them, for its whole time slice: with puts always queued another client's round trip
 //     took milliseconds, against a tenth of one at rest;
-//   - the ring holds one image for each put of a burst and one to draw the next frame into while
-//     the server copies them, as many as fit in a few megabytes (at least two); an image is drawn
-//     again only after the server has finished its put, so it is never read half-drawn;
+//   - the ring starts with one image. A frame shown again unchanged (a clear to the colour the
+//     image holds) is put from it again while earlier puts of it are still queued; a frame that
+//     is to change while its image is in a put gets a new image, up to one for each put of a burst
+//     and one to draw into, as many as fit in a few megabytes (at least two), or else waits for
+//     the put. So an image is never written while the server reads it, and a program that shows
+//     one colour keeps one image;
 //   - after a put the connection is flushed, never synced: every round trip to the server costs
 //     about as much as drawing a whole frame.
 // The same connection watches the window's visibility (VisibilityNotify): where no compositor
@@ -150,18 +153,33 @@ class X11ShmSurface final : public PixelSurface {
       }
     }
     acquired_ = true;
-    Image& image = images_[current_];
-    WaitUntilDone(image.putSerial);
     if (converts_) return PixelRect{staging_.data(), width_, width_, height_, &stagingContent_};
-    auto* pixels = reinterpret_cast<std::uint32_t*>(image.segment.shmaddr);
-    return PixelRect{pixels, static_cast<std::size_t>(image.image->bytes_per_line) / 4, width_,
-                     height_, &image.content};
+    return RectOf(images_[current_]);
+  }
+
+  // The image may still be in a put: a frame shown again unchanged needs none of its own. One
+  // that is to change gets a new image while the ring has fewer than it may hold (so a program
+  // that shows one colour keeps one image), else waits for its put.
+  PixelRect Writable(const PixelRect& acquired) override {
+    if (converts_ || images_.empty()) return acquired;
+    ReadQueued();
+    const Image& image = images_[current_];
+    if (image.putSerial <= doneThrough_) return acquired;
+    if (images_.size() < ringLimit_ && AddImage()) {
+      current_ = images_.size() - 1;
+      return RectOf(images_[current_]);
+    }
+    WaitUntilDone(image.putSerial);
+    return acquired;
   }
 
   void Show() override {
     Image& image = images_[current_];
     if (image.image == nullptr) return;
-    if (converts_) Widen(image);
+    if (converts_) {
+      WaitUntilDone(image.putSerial);
+      Widen(image);
+    }
     if (burstPuts_ == burst_) {
       WaitUntilDone(lastPut_);
       burstPuts_ = 0;
@@ -252,40 +270,60 @@ class X11ShmSurface final : public PixelSurface {
     image.content = PixelContent{};
   }
 
-  bool CreateImages(unsigned width, unsigned height, std::size_t count) {
-    const unsigned errorsBefore = errors_;
-    images_.assign(count, Image{});
-    burst_ = std::max<std::size_t>(count - 1, 1);
-    burstPuts_ = 0;
-    for (Image& image : images_) {
-      image.segment = {};
-      image.segment.shmid = -1;
-      image.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                    nullptr, &image.segment, width, height);
-      if (image.image == nullptr || image.image->bits_per_pixel != 32) break;
-      const std::size_t bytes =
-          static_cast<std::size_t>(image.image->bytes_per_line) * image.image->height;
-      image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-      if (image.segment.shmid < 0) break;
-      void* address = shmat(image.segment.shmid, nullptr, 0);
-      if (address == reinterpret_cast<void*>(-1)) break;
-      image.segment.shmaddr = static_cast<char*>(address);
-      image.image->data = image.segment.shmaddr;
-      // A new segment is zero-filled.
-      image.content = PixelContent{true, 0};
-      image.segment.readOnly = False;
-      XShmAttach(display_, &image.segment);
-    }
-    // A round trip, only when the size changes: the server has attached the segments (or failed
-    // to) once it has answered. Then they can be marked for removal, which happens when both
-    // sides have detached them, even if this process dies first.
+  PixelRect RectOf(Image& image) const {
+    auto* pixels = reinterpret_cast<std::uint32_t*>(image.segment.shmaddr);
+    return PixelRect{pixels, static_cast<std::size_t>(image.image->bytes_per_line) / 4, width_,
+                     height_, &image.content};
+  }
+
+  // Makes the image's segment and asks the server to attach it; false when the system refuses.
+  bool MakeImage(Image& image, unsigned width, unsigned height) {
+    image.segment = {};
+    image.segment.shmid = -1;
+    image.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
+                                  nullptr, &image.segment, width, height);
+    if (image.image == nullptr || image.image->bits_per_pixel != 32) return false;
+    const std::size_t bytes =
+        static_cast<std::size_t>(image.image->bytes_per_line) * image.image->height;
+    image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (image.segment.shmid < 0) return false;
+    void* address = shmat(image.segment.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) return false;
+    image.segment.shmaddr = static_cast<char*>(address);
+    image.image->data = image.segment.shmaddr;
+    // A new segment is zero-filled.
+    image.content = PixelContent{true, 0};
+    image.segment.readOnly = False;
+    XShmAttach(display_, &image.segment);
+    return true;
+  }
+
+  // A round trip, only when images are made: the server has attached the segments (or failed to)
+  // once it has answered. Then they can be marked for removal, which happens when both sides have
+  // detached them, even if this process dies first.
+  bool Attached(std::size_t from, unsigned errorsBefore) {
     XSync(display_, False);
     bool made = errors_ == errorsBefore;
-    for (Image& image : images_) {
+    for (std::size_t i = from; i < images_.size(); ++i) {
+      Image& image = images_[i];
       if (image.segment.shmid >= 0) shmctl(image.segment.shmid, IPC_RMID, nullptr);
       made = made && image.segment.shmaddr != nullptr;
     }
-    if (!made) {
+    return made;
+  }
+
+  // The ring starts with `count` images and grows, one image at a time, up to `ImagesFor` the
+  // size, when frames change faster than the server copies them.
+  bool CreateImages(unsigned width, unsigned height, std::size_t limit) {
+    const unsigned errorsBefore = errors_;
+    // Never more than the capacity: frames handed out point into the images.
+    images_.reserve(kMaxImages);
+    images_.assign(1, Image{});
+    ringLimit_ = std::min(limit, kMaxImages);
+    burst_ = std::max<std::size_t>(ringLimit_ - 1, 1);
+    burstPuts_ = 0;
+    MakeImage(images_[0], width, height);
+    if (!Attached(0, errorsBefore)) {
       DestroyImages();
       return false;
     }
@@ -297,6 +335,26 @@ class X11ShmSurface final : public PixelSurface {
       stagingContent_ = PixelContent{true, 0};
     }
     return true;
+  }
+
+  // One more image of the current size; false (and the ring as it was) when it cannot be had.
+  bool AddImage() {
+    const unsigned errorsBefore = errors_;
+    images_.emplace_back();
+    const bool made = MakeImage(images_.back(), width_, height_);
+    if (Attached(images_.size() - 1, errorsBefore) && made) return true;
+    Image& image = images_.back();
+    if (image.segment.shmaddr != nullptr) {
+      XShmDetach(display_, &image.segment);
+      shmdt(image.segment.shmaddr);
+    }
+    if (image.image != nullptr) {
+      image.image->data = nullptr;
+      XDestroyImage(image.image);
+    }
+    images_.pop_back();
+    ringLimit_ = images_.size();  // the system refuses more: stay at this
+    return false;
   }
 
   void DestroyImages() {
@@ -392,6 +450,7 @@ class X11ShmSurface final : public PixelSurface {
   std::vector<std::uint32_t> staging_;
   PixelContent stagingContent_;
   std::vector<Image> images_;
+  std::size_t ringLimit_ = 1;  // the most images the ring may grow to
   std::size_t burst_ = 1;
   std::size_t burstPuts_ = 0;
   // The last put that asked for a completion event.
