@@ -7,7 +7,7 @@ END {
   n = NR; left = 430; width = 420; lane = 22; head = 40
   if (top < 1) top = 1
   scale = width / (top * 1.1)
-  h = head + n * lane + 30
+  h = head + n * lane + 46
   printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" font-family=\"sans-serif\" font-size=\"12\">\n", left + width + 60, h
   printf "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n"
   printf "<text x=\"10\" y=\"22\" font-size=\"14\" font-weight=\"bold\">%s</text>\n", esc(title)
@@ -21,7 +21,7 @@ END {
   y = head + n * lane + 18
   printf "<line x1=\"%d\" x2=\"%d\" y1=\"%d\" y2=\"%d\" stroke=\"#999\"/>\n", left + scale, left + scale, head, y - 12
   printf "<text x=\"%d\" y=\"%d\" text-anchor=\"middle\" fill=\"#666\">1.0</text>\n", left + scale, y
-  printf "<text x=\"%d\" y=\"%d\" fill=\"#666\">dashed: the goal; red: not met</text>\n", left + width - 150, y
+  printf "<text x=\"%d\" y=\"%d\" fill=\"#666\">dashed line: the goal; red bar: not met</text>\n", left, y + 16
   printf "</svg>\n"
 }
 # A bar meets its mark when it reaches it; rows whose goal is an upper bound give a label ending in
