@@ -1,10 +1,10 @@
 // A ring of shared-memory images per window, put in bursts:
-//   - the puts of a burst go out one after another, and the last asks for a ShmCompletion event.
-//     The server handles requests in order, so that event (or an error) tells that every put of
-//     the burst is done. The first put of the next burst waits for it: between bursts the server
-//     has nothing of ours queued and serves its other clients. While ours stay queued it keeps
-//     reading them, for its whole time slice: with puts always queued another client's round trip
-//     took milliseconds, against a tenth of one at rest;
+//   - the puts of a burst (about 200 us of the server's copying) go out one after another, and
+//     the last asks for a ShmCompletion event. The server handles requests in order, so that
+//     event (or an error) tells that every put of the burst is done. The first put of the next
+//     burst waits for it: between bursts the server has nothing of ours queued and serves its other
+//     clients. While ours stay queued it keeps reading them, for its whole time slice: with puts
+//     always queued another client's round trip took milliseconds, against a tenth of one at rest;
 //   - the ring starts with one image. A frame shown again unchanged (a clear to the colour the
 //     image holds) is put from it again while earlier puts of it are still queued; a frame that
 //     is to change while its image is in a put gets a new image, up to one for each put of a burst
@@ -42,21 +42,28 @@ namespace {
 // 640x480 frame; the bound only matters when an event is lost, and then it keeps the program going.
 constexpr std::chrono::milliseconds kCompletionBound{1000};
 
-// The ring's memory: four 640x480 frames. The server's copy slows down as the ring outgrows the
-// caches (a ring of four 1280x720 images ran at 0.58 of two), so large frames get two images, the
-// fewest that let the client draw one while the server copies the other; small frames get more.
+// A burst: the puts sent one after another before the client waits for the server to have done
+// them all, about 150 us of the server's copying (three 640x480 frames). Measured with another
+// client's round trip every millisecond, bursts of three kept its 99th percentile within 1.2
+// times its value at rest, bursts of four at 2.4-2.9 times. Each wait for the server to run dry
+// costs about two wake-ups, so shorter bursts give up frames: one 640x480 put at a time ran at 0.4
+// of a server kept busy, three at 0.85-0.9. Frames up to a burst's size get at least two puts to
+// a burst (one 1280x720 put at a time ran at 0.7); larger ones, whose put alone takes longer than
+// a burst, one.
+constexpr std::size_t kBurstBytes = 3 * 640 * 480 * 4;
+// The ring's memory at most: four 640x480 frames. The server's copy slows down as the ring
+// outgrows the caches (a ring of four 1280x720 images ran at 0.58 of two), so large frames get
+// two images, the fewest that let the client draw one while the server copies the other.
 constexpr std::size_t kRingBytes = 4 * 640 * 480 * 4;
-constexpr std::size_t kMaxImages = 16;
+constexpr std::size_t kMaxImages = 17;
 
-// A burst is every image of the ring but the one being drawn: the puts sent one after another
-// before the client waits for the server to have done them all. At 640x480 that is three puts,
-// about 150 us of the server's copying: measured with another client's round trip every
-// millisecond, its 99th percentile stayed within twice its value at rest. Each wait for the
-// server to run dry costs about two wake-ups, so shorter bursts give up frames: one put at a time
-// ran at 0.4 of a server kept busy, three at 0.85-0.95.
+std::size_t BurstFor(std::size_t frameBytes) {
+  if (frameBytes > kBurstBytes) return 1;
+  return std::clamp<std::size_t>(kBurstBytes / frameBytes, 2, kMaxImages - 1);
+}
+// One image for each put of a burst and one to draw into, as far as the memory allows.
 std::size_t ImagesFor(std::size_t frameBytes) {
-  if (frameBytes == 0) return kMaxImages;
-  return std::clamp<std::size_t>(kRingBytes / frameBytes, 2, kMaxImages);
+  return std::clamp<std::size_t>(kRingBytes / frameBytes, 2, BurstFor(frameBytes) + 1);
 }
 
 class X11ShmSurface;
@@ -125,7 +132,7 @@ class X11ShmSurface final : public PixelSurface {
     XSelectInput(display_, window_, VisibilityChangeMask);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     // Try the shared memory once now: a server on another machine cannot attach it.
-    if (!CreateImages(1, 1, 1)) {
+    if (!CreateImages(1, 1)) {
       *whyNot = "the X server cannot attach shared memory";
       return false;
     }
@@ -140,7 +147,7 @@ class X11ShmSurface final : public PixelSurface {
   PixelRect Acquire(unsigned width, unsigned height) override {
     if (width != width_ || height != height_) {
       DestroyImages();
-      if (!CreateImages(width, height, ImagesFor(static_cast<std::size_t>(width) * height * 4))) {
+      if (!CreateImages(width, height)) {
         // The first size asked for is the presenter's trial, which falls back to another surface
         // and says so. A later one is the window's, grown beyond what the system lets a segment
         // hold: each present tries again, so frames come back when the window is smaller.
@@ -312,15 +319,16 @@ class X11ShmSurface final : public PixelSurface {
     return made;
   }
 
-  // The ring starts with `count` images and grows, one image at a time, up to `ImagesFor` the
-  // size, when frames change faster than the server copies them.
-  bool CreateImages(unsigned width, unsigned height, std::size_t limit) {
+  // The ring starts with one image and grows, one image at a time, up to ImagesFor the size, when
+  // frames change faster than the server copies them.
+  bool CreateImages(unsigned width, unsigned height) {
     const unsigned errorsBefore = errors_;
     // Never more than the capacity: frames handed out point into the images.
     images_.reserve(kMaxImages);
     images_.assign(1, Image{});
-    ringLimit_ = std::min(limit, kMaxImages);
-    burst_ = std::max<std::size_t>(ringLimit_ - 1, 1);
+    const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
+    ringLimit_ = ImagesFor(frameBytes);
+    burst_ = BurstFor(frameBytes);
     burstPuts_ = 0;
     MakeImage(images_[0], width, height);
     if (!Attached(0, errorsBefore)) {
