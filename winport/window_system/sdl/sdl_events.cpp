@@ -1,7 +1,6 @@
 // SDL's events as the window system's upcalls (window_system.h) and input messages.
 #include <SDL.h>
 #include <X11/Xlib.h>
-#include <poll.h>
 
 #include <chrono>
 #include <cstdint>
@@ -23,19 +22,16 @@ Uint32 placementReportEvent = 0;
 
 // SDL's X11 connection, once a window has been made on it; nullptr on Wayland.
 Display* sdlDisplay = nullptr;
-// SDL's pump costs four system calls on X11 (three reads that find nothing, a poll), which a
-// program presenting every frame would pay each frame. It runs when SDL's connection has
-// something (an event queued, or the socket readable: one poll), and at least this often, for
-// what SDL keeps beside the socket (a signal it turns into SDL_QUIT, events its library read
-// ahead).
-constexpr auto kPumpAtLeastEvery = std::chrono::milliseconds(1);
+// SDL's pump costs four system calls on X11 (three reads that find nothing, a poll) and a few on
+// Wayland, which a program presenting every frame would pay each frame. It runs once a
+// millisecond, which no one waiting for a message notices, and at once when SDL's Xlib queue
+// holds an event already (read ahead during one of SDL's own calls).
+constexpr auto kPumpEvery = std::chrono::milliseconds(1);
 std::chrono::steady_clock::time_point lastPump;
 
-bool SdlHasNews() {
-  if (sdlDisplay == nullptr || XQLength(sdlDisplay) > 0) return true;
-  if (std::chrono::steady_clock::now() - lastPump >= kPumpAtLeastEvery) return true;
-  pollfd connection = {ConnectionNumber(sdlDisplay), POLLIN, 0};
-  return poll(&connection, 1, 0) != 0;
+bool PumpDue() {
+  if (sdlDisplay != nullptr && XQLength(sdlDisplay) > 0) return true;
+  return std::chrono::steady_clock::now() - lastPump >= kPumpEvery;
 }
 
 // Modifiers as of now, for events that carry none.
@@ -228,7 +224,7 @@ void WatchSdlX11Events(Display* display) {
 
 void PumpSdlEvents() {
   if (!SdlVideoRunning()) return;
-  if (SdlHasNews()) {
+  if (PumpDue()) {
     SDL_PumpEvents();
     lastPump = std::chrono::steady_clock::now();
   }
