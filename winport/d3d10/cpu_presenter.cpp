@@ -216,8 +216,7 @@ HRESULT CreateCpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc,
   }
 
   // Zeroed, as a new back buffer reads; for a buffer of this size the C library takes fresh pages
-  // from the system, which are zero already and cost no memory until written. The fill aligns its
-  // stores itself.
+  // from the system, which are zero already and cost no memory until written.
   std::unique_ptr<std::uint32_t, FreeMemory> pixels(static_cast<std::uint32_t*>(
       std::calloc(static_cast<std::size_t>(desc.BufferDesc.Width) * desc.BufferDesc.Height, 4)));
   if (pixels == nullptr) return E_OUTOFMEMORY;
