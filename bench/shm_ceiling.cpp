@@ -7,6 +7,10 @@
 // Built twice: bench-shm-ceiling at the program's 640x480, and bench-shm-ceiling-screen
 // (SHM_CEILING_SCREEN) with a window and images of the whole screen, raised over everything, the
 // ceiling for a program shown full screen.
+//
+// Options, before the seconds: --size WxH (window and images of that size), --fill (before each
+// put, fill the image with a new grey with ordinary stores, as a program drawing a new frame each
+// time must: the ceiling for changing frames).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "frame_meter.h"
 
@@ -65,6 +70,22 @@ bool MakeImage(Display* display, Visual* visual, int depth, Image* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool fill = false;
+  while (argc > 2) {
+    if (std::strcmp(argv[1], "--fill") == 0) {
+      fill = true;
+      argv[1] = argv[0];
+      ++argv;
+      --argc;
+    } else if (argc > 3 && std::strcmp(argv[1], "--size") == 0 &&
+               std::sscanf(argv[2], "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+      argv[2] = argv[0];
+      argv += 2;
+      argc -= 2;
+    } else {
+      break;
+    }
+  }
   const double seconds = bench::RunSeconds(argc, argv);
   std::signal(SIGTERM, RequestStop);
   std::signal(SIGINT, RequestStop);
@@ -119,6 +140,11 @@ int main(int argc, char** argv) {
       for (Image& candidate : images) {
         if (candidate.segment.shmseg == done.shmseg) candidate.pending = false;
       }
+    }
+    if (fill) {
+      const int level = static_cast<int>(frame % 256);
+      std::memset(image.segment.shmaddr, level,
+                  static_cast<std::size_t>(image.image->bytes_per_line) * height);
     }
     XShmPutImage(display, window, gc, image.image, 0, 0, 0, 0, static_cast<unsigned>(width),
                  static_cast<unsigned>(height), True);

@@ -6,9 +6,10 @@
 // What the program and winport allocate is held to zero. Two libraries under them allocate in
 // ways no caller can change, and are held to exactly what they cost:
 // - libxcb reads each event from the server into two blocks of its own (freed by Xlib at once).
-//   The CPU presenter asks for a ShmCompletion event every second put, which tells it that every
-//   put up to that one is done, so that is one block a frame, and never more: an event every frame
-//   would double it, and a round trip per frame (XSync, XGetGeometry) would add its reply's.
+//   The CPU presenter asks for a ShmCompletion event once a burst of puts (every third at 640x480),
+//   which tells it that every put up to that one is done: under one block a frame, and never more
+//   than one: an event every frame would double it, and a round trip per frame (XSync,
+//   XGetGeometry) would add its reply's.
 // - Xlib grows the pool of its event queue's entries when more events wait at once than ever
 //   before: a few times in a run, never per frame.
 // On the OpenGL device the driver is Mesa's llvmpipe here (a software renderer, allowed by

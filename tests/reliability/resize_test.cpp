@@ -1,8 +1,8 @@
 // A storm of resizes and moves, then (where a window manager can do it) a minimise and a restore,
 // while the program presents. The swap chain's buffers stay 640x480 and are stretched over whatever
 // the client area is; while minimised, Present answers DXGI_STATUS_OCCLUDED, a success code that
-// the program ignores. Through all of it the program keeps running, and afterwards every pixel of
-// the client area is drawn to its edges again.
+// the program ignores, after resting for up to a refresh period. Through all of it the program
+// keeps running, and afterwards every pixel of the client area is drawn to its edges again.
 #include <cstdint>
 #include <thread>
 
@@ -20,11 +20,12 @@ constexpr int kCheckEvery = 25;
 constexpr int kIconicState = 3;  // WM_STATE values (ICCCM 4.1.3.1)
 constexpr int kNormalState = 1;
 // How long it stays minimised: longer than the frame counter's period of one second. And the
-// processor time it must use meanwhile: a loop that never waits takes a core whenever it gets one
-// (all of it when idle, a share on two busy cores), a blocked or stalled one next to none.
+// processor time it may use meanwhile: a loop that rests in Present uses a few milliseconds a
+// second; one that spins, as it did before it rested, takes a core whenever it gets one (all of
+// it when idle, a third or more on two busy cores). That it still turns shows after the restore,
+// when its frames come back.
 constexpr auto kMinimisedFor = std::chrono::milliseconds(1500);
-constexpr double kBusyWhileMinimised = 0.3;
-constexpr Seconds kMinimisedBound{20};
+constexpr double kMostWhileMinimised = 0.25;
 
 struct StormCase {
   const char* name;
@@ -58,25 +59,23 @@ class ResizeStorm : public ProgramTest,
            << kPictureBound.count() << " s; " << State();
   }
 
-  // Polls until `duration` has passed since `since` and the program has used `seconds` more of
-  // processor time, while it keeps running.
-  ::testing::AssertionResult StaysBusy(Clock::time_point since, Clock::duration duration,
-                                       double seconds, double* used) {
+  // Polls until `duration` has passed since `since`, and then says whether the program, still
+  // running, used at most `seconds` of processor time meanwhile.
+  ::testing::AssertionResult StaysAtRest(Clock::time_point since, Clock::duration duration,
+                                         double seconds, double* used) {
     const auto first = ReadProcessFigures(program_->pid());
     if (!first) return ::testing::AssertionFailure() << "no /proc figures; " << State();
-    const auto deadline = e2e::After(kMinimisedBound);
-    while (program_->Running() && Clock::now() < deadline) {
-      if (const auto now = ReadProcessFigures(program_->pid()); now) {
-        *used = now->cpuSeconds - first->cpuSeconds;
-        if (*used >= seconds && Clock::now() - since >= duration) {
-          return ::testing::AssertionSuccess();
-        }
-      }
+    while (program_->Running() && Clock::now() - since < duration) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    const auto last = ReadProcessFigures(program_->pid());
+    if (!last || !program_->Running()) {
+      return ::testing::AssertionFailure() << "the program ended while minimised; " << State();
+    }
+    *used = last->cpuSeconds - first->cpuSeconds;
+    if (*used <= seconds) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "used " << *used << " s of processor time, not " << seconds << ", within "
-           << kMinimisedBound.count() << " s; " << State();
+           << "used " << *used << " s of processor time, more than " << seconds << "; " << State();
   }
 };
 
@@ -145,16 +144,17 @@ TEST_P(ResizeStorm, KeepsRunningAndEndsDrawnToTheEdges) {
     XIconifyWindow(x(), window, DefaultScreen(x()));
     XSync(x(), False);
     ASSERT_TRUE(Reaches(window, kIconicState, false)) << "minimising";
-    // Minimised, it goes on: the loop keeps turning (Present answers DXGI_STATUS_OCCLUDED and the
-    // program draws the next frame at once). A loop that never waits uses the processor all the
-    // time, so its processor time keeps growing; a stalled or blocked one would not. Nothing is
-    // shown meanwhile, so the frame counter, which counts shown frames, falls silent: at most the
-    // line of frames shown before the minimise reached the program.
+    // Minimised, it goes on at rest: Present waits up to a refresh period (ending early when the
+    // window system has news) before answering DXGI_STATUS_OCCLUDED, so the loop turns a few
+    // dozen times a second and its processor time hardly grows. Nothing is shown meanwhile, so
+    // the frame counter, which counts shown frames, falls silent: at most the line of frames
+    // shown before the minimise reached the program.
     const auto iconic = Clock::now();
     fps_->Poll();
     const std::size_t linesBefore = fps_->lines().size();
     double used = 0;
-    ASSERT_TRUE(StaysBusy(iconic, kMinimisedFor, kBusyWhileMinimised, &used)) << "while minimised";
+    ASSERT_TRUE(StaysAtRest(iconic, kMinimisedFor, kMostWhileMinimised, &used))
+        << "while minimised";
     fps_->Poll();
     RELIABILITY_FIGURE(
         "%s device, %s: minimised for %.2f s, %.2f s of processor time in it, "

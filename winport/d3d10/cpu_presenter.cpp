@@ -38,6 +38,16 @@ struct FreeMemory {
   void operator()(std::uint32_t* pixels) const { std::free(pixels); }
 };
 
+// Whether filling `rect` with `pixel`, or copying `source` onto it, would write its memory: not
+// when its record says it holds that already.
+bool FillWrites(const PixelRect& rect, std::uint32_t pixel) {
+  return rect.content == nullptr || !rect.content->uniform || rect.content->pixel != pixel;
+}
+bool CopyWrites(const PixelRect& source, const PixelRect& destination) {
+  return source.content == nullptr || !source.content->uniform ||
+         FillWrites(destination, source.content->pixel);
+}
+
 // Sets every pixel of `rect` to `pixel`, unless its record says it holds that already.
 void Fill(const PixelRect& rect, std::uint32_t pixel) {
   if (rect.content != nullptr && rect.content->uniform && rect.content->pixel == pixel) return;
@@ -83,6 +93,7 @@ class CpuPresenter final : public Presenter {
     // One pixel value in the surface's layout, computed once; the fill is then a plain store.
     const std::uint32_t pixel = PackPixel(layout_, UnormByte(rgba[0]), UnormByte(rgba[1]),
                                           UnormByte(rgba[2]), UnormByte(rgba[3]));
+    if (direct_ && FillWrites(back_, pixel)) back_ = surface_->Writable(back_);
     Fill(back_, pixel);
   }
 
@@ -93,6 +104,10 @@ class CpuPresenter final : public Presenter {
     const auto clientWidth = static_cast<unsigned>(std::max<LONG>(client.right - client.left, 0));
     const auto clientHeight = static_cast<unsigned>(std::max<LONG>(client.bottom - client.top, 0));
     if (clientWidth != 0 && clientHeight != 0) Show(clientWidth, clientHeight);
+    // A frame nobody sees (the window covered) is still shown, so the window holds the last one
+    // when it comes back into view; but the loop rests until then, a refresh period at most.
+    surface_->WaitWhileUnseen(
+        std::chrono::duration_cast<std::chrono::microseconds>(refreshPeriod_));
     WaitForVerticalBlank(syncInterval);
   }
 
@@ -129,8 +144,9 @@ class CpuPresenter final : public Presenter {
       back_ = PrivateRect();
       direct_ = false;
     }
-    const PixelRect frame = surface_->Acquire(clientWidth, clientHeight);
+    PixelRect frame = surface_->Acquire(clientWidth, clientHeight);
     if (frame.pixels == nullptr) return;
+    if (CopyWrites(back_, frame)) frame = surface_->Writable(frame);
     Copy(stretcher_, back_, frame);
     surface_->Show();
     if (sameSize && surface_->FramesOutliveWindow()) TakeNextFrame(back_);
@@ -140,7 +156,7 @@ class CpuPresenter final : public Presenter {
   // after a present: undefined with the discard swap effect (nothing is copied), the frame just
   // presented with the sequential one.
   void TakeNextFrame(const PixelRect& contents) {
-    const PixelRect next = surface_->Acquire(width_, height_);
+    PixelRect next = surface_->Acquire(width_, height_);
     if (next.pixels == nullptr || next.width != width_ || next.height != height_) {
       if (direct_) {
         if (preserve_) Copy(stretcher_, contents, PrivateRect());
@@ -149,7 +165,10 @@ class CpuPresenter final : public Presenter {
       }
       return;
     }
-    if (preserve_ && contents.pixels != next.pixels) Copy(stretcher_, contents, next);
+    if (preserve_ && contents.pixels != next.pixels && CopyWrites(contents, next)) {
+      next = surface_->Writable(next);
+      Copy(stretcher_, contents, next);
+    }
     back_ = next;
     direct_ = true;
   }
@@ -197,8 +216,7 @@ HRESULT CreateCpuPresenter(const DXGI_SWAP_CHAIN_DESC& desc,
   }
 
   // Zeroed, as a new back buffer reads; for a buffer of this size the C library takes fresh pages
-  // from the system, which are zero already and cost no memory until written. The fill aligns its
-  // streaming stores itself.
+  // from the system, which are zero already and cost no memory until written.
   std::unique_ptr<std::uint32_t, FreeMemory> pixels(static_cast<std::uint32_t*>(
       std::calloc(static_cast<std::size_t>(desc.BufferDesc.Width) * desc.BufferDesc.Height, 4)));
   if (pixels == nullptr) return E_OUTOFMEMORY;

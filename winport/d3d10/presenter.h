@@ -22,7 +22,9 @@ class Presenter {
 
   // Shows the back buffer in the window's client area, stretched to the client size when the two
   // differ. Called only while the window is alive and not minimised. With syncInterval 0 it never
-  // waits for the vertical blank; it waits at most for a buffer the display still reads from.
+  // waits for the vertical blank; it waits at most for a buffer the display still reads from, and,
+  // while nobody can see the window (covered, or not repainted by the compositor), for up to a
+  // refresh period.
   // Must not allocate after the first call unless the client size changed.
   virtual void Present(UINT syncInterval) = 0;
 

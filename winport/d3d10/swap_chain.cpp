@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 
 #include "device.h"
@@ -19,6 +20,18 @@ namespace {
 
 // Present's sync interval counts vertical blanks to wait: 0 to 4.
 constexpr UINT kMaxSyncInterval = 4;
+
+// The refresh rate to rest by when the display reports none (Xvfb).
+constexpr int kDefaultRefreshHz = 60;
+
+// A minimised window shows nothing, and a loop presenting into it would spin: Present rests for
+// up to one refresh period, ending early when the window system has news (a restore, a close).
+void RestWhileMinimized(HWND window) {
+  window_system::SystemWindow* system = win32::SystemWindowOf(window);
+  if (system == nullptr) return;
+  const int hz = system->RefreshRate() > 0 ? system->RefreshRate() : kDefaultRefreshHz;
+  system->WaitForEvents(std::chrono::microseconds(1'000'000 / hz));
+}
 
 }  // namespace
 
@@ -90,9 +103,13 @@ HRESULT STDMETHODCALLTYPE SwapChain::Present(UINT syncInterval, UINT flags) {
   // goes nowhere. A minimised window shows nothing either, and Windows says so with a
   // success code, so that a program can stop drawing until it is restored.
   if (!IsWindow(desc_.OutputWindow)) return S_OK;
-  if (IsIconic(desc_.OutputWindow)) return DXGI_STATUS_OCCLUDED;
   // A test present only asks whether the window would show the frame.
-  if ((flags & DXGI_PRESENT_TEST) != 0) return S_OK;
+  const bool test = (flags & DXGI_PRESENT_TEST) != 0;
+  if (IsIconic(desc_.OutputWindow)) {
+    if (!test) RestWhileMinimized(desc_.OutputWindow);
+    return DXGI_STATUS_OCCLUDED;
+  }
+  if (test) return S_OK;
 
   // A presenter allocates only when the client size has changed, for frames of the new size.
   return CatchOutOfMemory([&] {

@@ -8,6 +8,7 @@
 // screen without converting each pixel.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,9 +58,9 @@ struct PixelRect {
   PixelContent* content = nullptr;
 };
 
-// Sets every pixel to `value` with streaming stores where the processor has them: the frame is
-// written once and read next by the window system, not by this thread, so filling the caches with
-// it would only evict what this thread does use.
+// Sets every pixel to `value` with cached stores. The frame is read next by the window system's
+// copy (the X server's, the compositor's), which then finds it in the cache; streaming stores
+// would send it to memory for that copy to read back, at up to twice the copy's cost.
 void FillPixels(const PixelRect& rect, std::uint32_t value);
 
 class PixelSurface {
@@ -78,11 +79,22 @@ class PixelSurface {
 
   // The frame to draw next, for a client area of `width` x `height`. The frame may be of another
   // size when the window system sees the window otherwise; its pixels are nullptr when no frame
-  // can be had. Waits only until the window system has finished reading the frame's memory.
+  // can be had. The window system may still be reading it (it can be shown again unchanged, and
+  // read, as its record says); before writing into it, ask for Writable.
   virtual PixelRect Acquire(unsigned width, unsigned height) = 0;
+
+  // The frame `acquired` (the last one Acquire gave), ready to be written: waits until the window
+  // system has finished reading it, or gives another frame of the same size instead, with its own
+  // record. By default Acquire has waited already.
+  virtual PixelRect Writable(const PixelRect& acquired) { return acquired; }
 
   // Shows the frame acquired last. It must not be written again until it is acquired again.
   virtual void Show() = 0;
+
+  // While nobody can see the frames (the window fully covered, or the compositor asking for none),
+  // waits until they can be seen again or `bound` has passed; returns at once while they can be
+  // seen, or when the surface cannot tell.
+  virtual void WaitWhileUnseen(std::chrono::microseconds bound) { (void)bound; }
 };
 
 }  // namespace winport::window_system

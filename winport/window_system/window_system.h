@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,6 +88,11 @@ class SystemWindow {
                                                      std::string* whyNot) = 0;
   // The refresh rate of the display the window is on, in Hz; 0 when it reports none.
   virtual int RefreshRate() const = 0;
+
+  // Waits until the window system has something to report (a restore, input, a close request) or
+  // `bound` has passed; returns at once when it has something already. For a window nobody can
+  // see, so that a loop presenting into it rests instead of spinning.
+  virtual void WaitForEvents(std::chrono::microseconds bound) = 0;
 };
 
 class WindowSystem {

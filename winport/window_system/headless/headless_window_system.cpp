@@ -4,6 +4,7 @@
 // carries out) comes back as upcalls, at the next pump, as a real one's events would.
 #include <array>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "window_system/window_system.h"
@@ -109,6 +110,11 @@ class HeadlessWindow final : public SystemWindow {
 
   // No display to pace with: the CPU device's own default.
   int RefreshRate() const override { return 0; }
+
+  // Only the program itself changes these windows, so nothing comes while it waits.
+  void WaitForEvents(std::chrono::microseconds bound) override {
+    if (PendingReports().empty()) std::this_thread::sleep_for(bound);
+  }
 
  private:
   int Width() const { return placement_.right - placement_.left; }

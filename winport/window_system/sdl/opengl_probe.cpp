@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sdl_window_system.h"
 #include "settings/settings.h"
 #include "x11/mesa_quirks.h"
 #include "x11/x11_opengl_probe.h"
@@ -35,7 +36,7 @@ OpenGLSupport ProbeWayland() {
 OpenGLSupport Probe() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "wayland") == 0) return ProbeWayland();
-  return ProbeX11OpenGL();
+  return ProbeX11OpenGL(SdlVideoX11Witness());
 }
 
 }  // namespace

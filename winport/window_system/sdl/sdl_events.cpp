@@ -1,6 +1,8 @@
 // SDL's events as the window system's upcalls (window_system.h) and input messages.
 #include <SDL.h>
+#include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "sdl_window_system.h"
@@ -19,6 +21,20 @@ Uint32 mouseButtons = 0;  // SDL_BUTTON masks, as of the last event taken
 
 // Pushed by QueuePlacementReport, so that it is taken in order with SDL's own events.
 Uint32 placementReportEvent = 0;
+
+// SDL's X11 connection, once a window has been made on it; nullptr on Wayland.
+Display* sdlDisplay = nullptr;
+// SDL's pump costs four system calls on X11 (three reads that find nothing, a poll) and a few on
+// Wayland, which a program presenting every frame would pay each frame. It runs once a
+// millisecond, which no one waiting for a message notices, and at once when SDL's Xlib queue
+// holds an event already (read ahead during one of SDL's own calls).
+constexpr auto kPumpEvery = std::chrono::milliseconds(1);
+std::chrono::steady_clock::time_point lastPump;
+
+bool PumpDue() {
+  if (sdlDisplay != nullptr && XQLength(sdlDisplay) > 0) return true;
+  return std::chrono::steady_clock::now() - lastPump >= kPumpEvery;
+}
 
 // Modifiers as of now, for events that carry none.
 std::uint16_t CurrentModifiers() {
@@ -209,12 +225,17 @@ void QueuePlacementReport(const SdlWindow& window) {
   SDL_PushEvent(&event);
 }
 
+void WatchSdlX11Events(Display* display) {
+  sdlDisplay = display;
+}
+
 void PumpSdlEvents() {
   if (!SdlVideoRunning()) return;
   EventsPumped();
-  {
+  if (PumpDue()) {
     WindowSystemCall call;
     SDL_PumpEvents();
+    lastPump = std::chrono::steady_clock::now();
   }
   // Events are taken in batches into a local array: a procedure called while one is handled may
   // pump again (PeekMessageA from WM_SIZE), and each pump then takes its own share in order.

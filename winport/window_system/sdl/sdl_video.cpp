@@ -6,6 +6,7 @@
 #include "signal_watch.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +86,16 @@ const char* SessionVideoDriver(std::string* whyNot) {
   return nullptr;
 }
 
+// Whether libdbus would find the session's bus without starting anything: an address in the
+// environment, or the socket the session manager puts in the runtime directory.
+bool SessionBusAnnounced() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr) return false;
+  struct stat socket = {};
+  return stat((std::string(runtime) + "/bus").c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode);
+}
+
 }  // namespace
 
 bool EnsureSdlVideo() {
@@ -136,8 +147,24 @@ bool EnsureSdlVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The click that activates a window reaches it, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // What the program does not use, SDL need not start. Xinerama and XVidMode are SDL's fallbacks
+  // for when XRandR is missing; without them SDL takes the screen as one display. A windowed
+  // Win32 program does not ask a compositor to stand aside for it.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_XINERAMA, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_XVIDMODE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SDL 2.26 connects to the session's D-Bus when it starts (for screen-saver inhibition and
+  // input methods, neither of which the program uses), and has no hint against it. Where the
+  // session announces no bus, libdbus would fork a child that looks for dbus-launch along PATH
+  // (13 places here) to start one; an address no transport takes makes it give up at once. Only
+  // for SDL's start: SDL does not try again, and children of the program see the environment
+  // they would have.
+  const bool withoutBus = !SessionBusAnnounced();
+  if (withoutBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (withoutBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (started != 0) {
     const char* shortOf = ProcessShortOf();
     std::fprintf(
         stderr,
@@ -167,6 +194,10 @@ bool SdlVideoRunning() {
 
 bool SdlVideoFailed() {
   return state == State::kFailed;
+}
+
+Display* SdlVideoX11Witness() {
+  return witness;
 }
 
 }  // namespace winport::window_system

@@ -194,6 +194,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
     SetX11IdentityColormap(native.x11Display, native.x11Window);
     WatchX11Window(SDL_GetWindowID(window), native.x11Window);
     RefuseX11Drops(native.x11Display);
+    WatchSdlX11Events(native.x11Display);
   } else if (native.kind == NativeWindow::Kind::kWayland) {
     WatchWaylandConnection(native.waylandDisplay);
   }
@@ -306,6 +307,13 @@ void SdlWindow::Resize(int width, int height) {
 void SdlWindow::Minimize() {
   WindowSystemCall call;
   MapOnce();
+  if (native_.kind == NativeWindow::Kind::kX11) {
+    // SDL minimises only what it does not believe minimised already, and it may still believe so
+    // of a window restored outside it (Restore) whose restoring the window manager has yet to
+    // report.
+    IconifyX11Window(native_.x11Display, native_.x11Window);
+    return;
+  }
   SDL_MinimizeWindow(window_);
 }
 
@@ -529,6 +537,13 @@ std::unique_ptr<GlSurface> SdlWindow::CreateGlSurface(int width, int height, boo
       CreateSdlGlSurface(window_, native_, alive_, width, height, acceptSoftware, whyNot);
   if (surface == nullptr) return nullptr;
   return std::make_unique<WatchedGlSurface>(std::move(surface));
+}
+
+void SdlWindow::WaitForEvents(std::chrono::microseconds bound) {
+  // Waits on the display's connection (SDL's X11 and Wayland drivers poll it) and leaves what
+  // comes in SDL's queue, for the next PumpEvents. Whole milliseconds, rounded up.
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(bound).count();
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<long long>(milliseconds, 1)));
 }
 
 int SdlWindow::RefreshRate() const {

@@ -10,6 +10,8 @@
 #include "native_window.h"
 #include "window_system/window_system.h"
 
+struct _XDisplay;
+
 namespace winport::window_system {
 
 class SdlWindow final : public SystemWindow {
@@ -51,6 +53,7 @@ class SdlWindow final : public SystemWindow {
   std::unique_ptr<GlSurface> CreateGlSurface(int width, int height, bool acceptSoftware,
                                              std::string* whyNot) override;
   int RefreshRate() const override;
+  void WaitForEvents(std::chrono::microseconds bound) override;
 
  private:
   SdlWindow(HWND handle, SDL_Window* window, bool borderless, bool closable);
@@ -96,9 +99,14 @@ bool EnsureSdlVideo();
 bool SdlVideoRunning();
 // It was tried and did not start.
 bool SdlVideoFailed();
+// The connection that found the X server answering, kept open for the life of the process;
+// nullptr on Wayland.
+_XDisplay* SdlVideoX11Witness();
 
 // sdl_events.cpp: every event SDL has, turned into upcalls. Does nothing before SDL video runs.
 void PumpSdlEvents();
+// SDL's X11 connection, whose socket tells when SDL has something to read (sdl_events.cpp).
+void WatchSdlX11Events(_XDisplay* display);
 POINT SdlCursorPosition();
 // Asks PumpSdlEvents to read the window's placement back from SDL and report what changed: SDL
 // itself reports no move that it was asked for.

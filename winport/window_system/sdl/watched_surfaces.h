@@ -2,6 +2,7 @@
 // (signal_watch.h), so that a signal still ends a program stuck in one of them.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "signal_watch.h"
@@ -26,9 +27,17 @@ class WatchedPixelSurface final : public PixelSurface {
     WindowSystemCall call;
     return surface_->Acquire(width, height);
   }
+  PixelRect Writable(const PixelRect& acquired) override {
+    WindowSystemCall call;
+    return surface_->Writable(acquired);
+  }
   void Show() override {
     WindowSystemCall call;
     surface_->Show();
+  }
+  void WaitWhileUnseen(std::chrono::microseconds bound) override {
+    WindowSystemCall call;
+    surface_->WaitWhileUnseen(bound);
   }
 
  private:

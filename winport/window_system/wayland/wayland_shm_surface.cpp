@@ -7,8 +7,14 @@
 //   - the size is the client area's, which the Win32 side keeps from SDL's window events (SDL
 //     takes the compositor's configure events); buffers of an old size are destroyed as the
 //     compositor releases them.
-// The surface's own objects (registry, wl_shm, buffers) live on an event queue of their own, so
-// their events never reach SDL and waiting for a release dispatches nothing of SDL's.
+//   - each buffer keeps a record of the colour it holds throughout (PixelContent), so that a clear
+//     to that colour writes nothing;
+//   - a commit asks for a frame callback while none is outstanding: a compositor sends none for a
+//     surface nobody sees (minimised, on another workspace, covered where it knows), and while an
+//     old one stays unanswered the presenter rests a refresh period per frame.
+// The surface's own objects (registry, wl_shm, buffers, frame callbacks) live on an event queue
+// of their own, so their events never reach SDL and waiting for a release dispatches nothing of
+// SDL's.
 #include "wayland_shm_surface.h"
 
 #include <poll.h>
@@ -42,6 +48,7 @@ struct Buffer {
   unsigned height = 0;
   bool busy = false;     // committed, and not yet released by the compositor
   bool retired = false;  // of an old size: destroyed once released
+  PixelContent content;
 };
 
 void DestroyBuffer(Buffer* buffer) {
@@ -63,6 +70,8 @@ class WaylandShmSurface final : public PixelSurface {
       : display_(display), surface_(surface), queue_(wl_display_create_queue(display)) {}
 
   ~WaylandShmSurface() override {
+    if (frameCallback_ != nullptr) wl_callback_destroy(frameCallback_);
+    if (surfaceOnQueue_ != nullptr) wl_proxy_wrapper_destroy(surfaceOnQueue_);
     for (Buffer* buffer : buffers_) DestroyBuffer(buffer);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (registry_ != nullptr) wl_registry_destroy(registry_);
@@ -99,6 +108,13 @@ class WaylandShmSurface final : public PixelSurface {
       *whyNot = "the Wayland compositor has no wl_shm";
       return false;
     }
+    // The frame callbacks are asked through a wrapper of SDL's surface on our queue.
+    surfaceOnQueue_ = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface_));
+    if (surfaceOnQueue_ == nullptr) {
+      *whyNot = "no wrapper of the Wayland surface";
+      return false;
+    }
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surfaceOnQueue_), queue_);
     // XRGB8888 is one of the two formats every wl_shm has: a little-endian 32-bit value with blue
     // in the low byte. The compositor ignores the fourth byte, where alpha goes.
     if (!LayoutFromMasks(0x00ff0000u, 0x0000ff00u, 0x000000ffu,
@@ -121,7 +137,7 @@ class WaylandShmSurface final : public PixelSurface {
     if (buffer == nullptr) return {};
     current_ = buffer;
     return PixelRect{static_cast<std::uint32_t*>(buffer->memory), buffer->width, buffer->width,
-                     buffer->height};
+                     buffer->height, &buffer->content};
   }
 
   void Show() override {
@@ -139,13 +155,36 @@ class WaylandShmSurface final : public PixelSurface {
       wl_surface_damage(surface_, 0, 0, static_cast<int32_t>(buffer->width),
                         static_cast<int32_t>(buffer->height));
     }
+    if (frameCallback_ == nullptr) {
+      static constexpr wl_callback_listener kFrameListener = {OnFrame};
+      frameCallback_ = wl_surface_frame(surfaceOnQueue_);
+      wl_callback_add_listener(frameCallback_, &kFrameListener, this);
+      frameAskedAt_ = std::chrono::steady_clock::now();
+    }
     wl_surface_commit(surface_);
     buffer->busy = true;
     // EAGAIN (the socket is full) leaves the requests queued for the next flush.
     wl_display_flush(display_);
   }
 
+  // A compositor that shows the surface answers a frame callback at its next repaint, within a
+  // refresh period or two; one unanswered for longer shows the surface nowhere.
+  void WaitWhileUnseen(std::chrono::microseconds bound) override {
+    DispatchPending();
+    if (frameCallback_ == nullptr) return;
+    if (std::chrono::steady_clock::now() - frameAskedAt_ < 2 * bound) return;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (frameCallback_ != nullptr && ReadEvents(deadline)) {
+    }
+  }
+
  private:
+  static void OnFrame(void* data, wl_callback* callback, uint32_t) {
+    auto* self = static_cast<WaylandShmSurface*>(data);
+    wl_callback_destroy(callback);
+    self->frameCallback_ = nullptr;
+  }
+
   static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t) {
     auto* self = static_cast<WaylandShmSurface*>(data);
@@ -239,6 +278,8 @@ class WaylandShmSurface final : public PixelSurface {
       return nullptr;
     }
     buffer->memory = memory;
+    // A new file's pages read as zero.
+    buffer->content = PixelContent{true, 0};
     // The compositor maps the file when it handles the pool's creation; the buffer keeps the pool's
     // memory alive on its side, so neither the pool nor our descriptor is needed after this.
     wl_shm_pool* pool = wl_shm_create_pool(shm_, file, static_cast<int32_t>(buffer->bytes));
@@ -303,6 +344,9 @@ class WaylandShmSurface final : public PixelSurface {
   wl_event_queue* queue_;
   wl_registry* registry_ = nullptr;
   wl_shm* shm_ = nullptr;
+  wl_surface* surfaceOnQueue_ = nullptr;  // SDL's surface, its events on our queue
+  wl_callback* frameCallback_ = nullptr;  // asked, not yet answered
+  std::chrono::steady_clock::time_point frameAskedAt_;
   PixelLayout layout_ = {};
   std::vector<Buffer*> buffers_;  // owned; each is its release listener's data, so never moved
   Buffer* current_ = nullptr;     // acquired, not yet shown

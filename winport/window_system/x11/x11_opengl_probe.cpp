@@ -1,7 +1,9 @@
-// The X server's answer about OpenGL, from plain requests on a connection of our own (xcb, so that
-// nothing of Xlib's or OpenGL's is set up for it).
+// The X server's answer about OpenGL, from plain xcb requests (so that nothing of OpenGL's is set
+// up for it), on the witness connection that start-up opened anyway, or on a connection of its own.
 #include "x11_opengl_probe.h"
 
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
 #include <sys/socket.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -102,20 +104,26 @@ bool IsLocalConnection(xcb_connection_t* connection) {
   return address.ss_family == AF_UNIX;
 }
 
-OpenGLSupport Probe() {
+OpenGLSupport Probe(Display* shared) {
   OpenGLSupport support;
   int screen = 0;
-  std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screen));
-  if (xcb_connection_has_error(connection.get()) != 0) {
+  std::unique_ptr<xcb_connection_t, Disconnect> own;
+  if (shared != nullptr) {
+    screen = DefaultScreen(shared);
+  } else {
+    own.reset(xcb_connect(nullptr, &screen));
+  }
+  xcb_connection_t* const connection = shared != nullptr ? XGetXCBConnection(shared) : own.get();
+  if (xcb_connection_has_error(connection) != 0) {
     support.whyNot = "no connection to the X server";
     return support;
   }
   // The three queries go out together: one round trip for all.
-  xcb_prefetch_extension_data(connection.get(), &glxExtension);
-  xcb_prefetch_extension_data(connection.get(), &dri3Extension);
-  xcb_prefetch_extension_data(connection.get(), &dri2Extension);
+  xcb_prefetch_extension_data(connection, &glxExtension);
+  xcb_prefetch_extension_data(connection, &dri3Extension);
+  xcb_prefetch_extension_data(connection, &dri2Extension);
   const auto present = [&](xcb_extension_t* extension) {
-    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection.get(), extension);
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
     return data != nullptr && data->present != 0;
   };
   const bool glx = present(&glxExtension);
@@ -125,7 +133,7 @@ OpenGLSupport Probe() {
     return support;
   }
   support.available = true;
-  if (!IsLocalConnection(connection.get())) {
+  if (!IsLocalConnection(connection)) {
     support.whyNot = "the X server is reached over the network, where there is no direct rendering";
     return support;
   }
@@ -133,7 +141,7 @@ OpenGLSupport Probe() {
     support.hardware = true;
     return support;
   }
-  const std::string vendor = GlxServerVendor(connection.get(), screen);
+  const std::string vendor = GlxServerVendor(connection, screen);
   if (vendor.empty()) {
     support.whyNot = "the X server's GLX does not name its vendor";
   } else if (IsMesaGlxServer(vendor)) {
@@ -147,8 +155,8 @@ OpenGLSupport Probe() {
 
 }  // namespace
 
-const OpenGLSupport& ProbeX11OpenGL() {
-  static const OpenGLSupport support = Probe();
+const OpenGLSupport& ProbeX11OpenGL(Display* shared) {
+  static const OpenGLSupport support = Probe(shared);
   return support;
 }
 

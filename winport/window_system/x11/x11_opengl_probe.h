@@ -10,10 +10,14 @@
 
 #include "sdl/opengl_probe.h"
 
+struct _XDisplay;
+
 namespace winport::window_system {
 
-// The answer for the display in DISPLAY (the one SDL's X11 driver opens), asked once per process on
-// a short-lived connection of its own; later calls return the same answer.
-const OpenGLSupport& ProbeX11OpenGL();
+// The answer for the display in DISPLAY (the one SDL's X11 driver opens), asked once per process;
+// later calls return the same answer. Asked on `shared`, a connection of ours to that display that
+// is kept open and on which nothing else is waiting, when there is one (a connection fewer at
+// start-up), else on a short-lived connection of its own.
+const OpenGLSupport& ProbeX11OpenGL(_XDisplay* shared);
 
 }  // namespace winport::window_system

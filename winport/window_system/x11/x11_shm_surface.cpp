@@ -1,13 +1,20 @@
-// A ring of shared-memory images per window, shown in turn:
-//   - the presenter draws into one while the X server copies the others to the window;
-//   - an image is drawn into again only once the server has finished its last put, so the server
-//     never reads a half-drawn frame. The server handles requests in order, so one ShmCompletion
-//     event (or an error) tells that every put up to its request is done: a put asks for the event
-//     only every few puts, which spares the server the events and the client their reading;
-//   - the ring holds enough images that the put the client waits for is always two or more behind
-//     the last one, so the server has the next put queued while the client wakes up;
+// A ring of shared-memory images per window, put in bursts:
+//   - the puts of a burst (about 200 us of the server's copying) go out one after another, and
+//     the last asks for a ShmCompletion event. The server handles requests in order, so that
+//     event (or an error) tells that every put of the burst is done. The first put of the next
+//     burst waits for it: between bursts the server has nothing of ours queued and serves its other
+//     clients. While ours stay queued it keeps reading them, for its whole time slice: with puts
+//     always queued another client's round trip took milliseconds, against a tenth of one at rest;
+//   - the ring starts with one image. A frame shown again unchanged (a clear to the colour the
+//     image holds) is put from it again while earlier puts of it are still queued; a frame that
+//     is to change while its image is in a put gets a new image, up to one for each put of a burst
+//     and one to draw into, as many as fit in a few megabytes (at least two), or else waits for
+//     the put. So an image is never written while the server reads it, and a program that shows
+//     one colour keeps one image;
 //   - after a put the connection is flushed, never synced: every round trip to the server costs
 //     about as much as drawing a whole frame.
+// The same connection watches the window's visibility (VisibilityNotify): where no compositor
+// runs, the server says when a window is fully covered, and nobody sees its frames.
 // The surface talks to the server on a connection of its own, so that its completion events and
 // errors never reach SDL's event queue, and waiting for them never takes SDL's events.
 #include "x11_shm_surface.h"
@@ -20,7 +27,6 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -36,10 +42,29 @@ namespace {
 // 640x480 frame; the bound only matters when an event is lost, and then it keeps the program going.
 constexpr std::chrono::milliseconds kCompletionBound{1000};
 
-// The ring: with a completion asked every second put, the put an image waits for before its reuse
-// is covered by an event two or three puts back. Each image of 640x480 is 1.2 MB of memory.
-constexpr std::size_t kImages = 4;
-constexpr unsigned kPutsPerCompletion = 2;
+// A burst: the puts sent one after another before the client waits for the server to have done
+// them all, about 150 us of the server's copying (three 640x480 frames). Measured with another
+// client's round trip every millisecond, bursts of three kept its 99th percentile within 1.2
+// times its value at rest, bursts of four at 2.4-2.9 times. Each wait for the server to run dry
+// costs about two wake-ups, so shorter bursts give up frames: one 640x480 put at a time ran at 0.4
+// of a server kept busy, three at 0.85-0.9. Frames up to a burst's size get at least two puts to
+// a burst (one 1280x720 put at a time ran at 0.7); larger ones, whose put alone takes longer than
+// a burst, one.
+constexpr std::size_t kBurstBytes = 3 * 640 * 480 * 4;
+// The ring's memory at most: four 640x480 frames. The server's copy slows down as the ring
+// outgrows the caches (a ring of four 1280x720 images ran at 0.58 of two), so large frames get
+// two images, the fewest that let the client draw one while the server copies the other.
+constexpr std::size_t kRingBytes = 4 * 640 * 480 * 4;
+constexpr std::size_t kMaxImages = 17;
+
+std::size_t BurstFor(std::size_t frameBytes) {
+  if (frameBytes > kBurstBytes) return 1;
+  return std::clamp<std::size_t>(kBurstBytes / frameBytes, 2, kMaxImages - 1);
+}
+// One image for each put of a burst and one to draw into, as far as the memory allows.
+std::size_t ImagesFor(std::size_t frameBytes) {
+  return std::clamp<std::size_t>(kRingBytes / frameBytes, 2, BurstFor(frameBytes) + 1);
+}
 
 class X11ShmSurface;
 
@@ -102,6 +127,9 @@ class X11ShmSurface final : public PixelSurface {
       layout_ = PixelLayout{16, 8, 0, 24};
     }
     completionEvent_ = XShmGetEventBase(display_) + ShmCompletion;
+    // Our own selection on the window, beside SDL's on its connection: SDL asks for no
+    // visibility events.
+    XSelectInput(display_, window_, VisibilityChangeMask);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     // Try the shared memory once now: a server on another machine cannot attach it.
     if (!CreateImages(1, 1)) {
@@ -132,26 +160,54 @@ class X11ShmSurface final : public PixelSurface {
       }
     }
     acquired_ = true;
-    Image& image = images_[current_];
-    WaitUntilDone(image.putSerial);
     if (converts_) return PixelRect{staging_.data(), width_, width_, height_, &stagingContent_};
-    auto* pixels = reinterpret_cast<std::uint32_t*>(image.segment.shmaddr);
-    return PixelRect{pixels, static_cast<std::size_t>(image.image->bytes_per_line) / 4, width_,
-                     height_, &image.content};
+    return RectOf(images_[current_]);
+  }
+
+  // The image may still be in a put: a frame shown again unchanged needs none of its own. One
+  // that is to change gets a new image while the ring has fewer than it may hold (so a program
+  // that shows one colour keeps one image), else waits for its put.
+  PixelRect Writable(const PixelRect& acquired) override {
+    if (converts_ || images_.empty()) return acquired;
+    ReadQueued();
+    const Image& image = images_[current_];
+    if (image.putSerial <= doneThrough_) return acquired;
+    if (images_.size() < ringLimit_ && AddImage()) {
+      current_ = images_.size() - 1;
+      return RectOf(images_[current_]);
+    }
+    WaitUntilDone(image.putSerial);
+    return acquired;
   }
 
   void Show() override {
     Image& image = images_[current_];
     if (image.image == nullptr) return;
-    if (converts_) Widen(image);
-    const bool ask = ++puts_ % kPutsPerCompletion == 0;
+    if (converts_) {
+      WaitUntilDone(image.putSerial);
+      Widen(image);
+    }
+    if (burstPuts_ == burst_) {
+      WaitUntilDone(lastPut_);
+      burstPuts_ = 0;
+    }
+    const bool ask = ++burstPuts_ == burst_;
     XShmPutImage(display_, window_, gc_, image.image, 0, 0, 0, 0, width_, height_,
                  ask ? True : False);
     // The put is the last request made: its serial is the one before the next.
     image.putSerial = NextRequest(display_) - 1;
+    lastPut_ = image.putSerial;
     if (ask) askedThrough_ = image.putSerial;
     XFlush(display_);
-    current_ = (current_ + 1) % kImages;
+    current_ = (current_ + 1) % images_.size();
+  }
+
+  // What the server said of the window's visibility is read with the completions, once a burst.
+  void WaitWhileUnseen(std::chrono::microseconds bound) override {
+    ReadQueued();
+    if (!covered_) return;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (covered_ && WaitForServer(deadline)) ReadQueued();
   }
 
   // From the error handler, on this thread, inside an Xlib call on our connection. A failed put
@@ -221,37 +277,61 @@ class X11ShmSurface final : public PixelSurface {
     image.content = PixelContent{};
   }
 
-  bool CreateImages(unsigned width, unsigned height) {
-    const unsigned errorsBefore = errors_;
-    for (Image& image : images_) {
-      image.segment = {};
-      image.segment.shmid = -1;
-      image.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                    nullptr, &image.segment, width, height);
-      if (image.image == nullptr || image.image->bits_per_pixel != 32) break;
-      const std::size_t bytes =
-          static_cast<std::size_t>(image.image->bytes_per_line) * image.image->height;
-      image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-      if (image.segment.shmid < 0) break;
-      void* address = shmat(image.segment.shmid, nullptr, 0);
-      if (address == reinterpret_cast<void*>(-1)) break;
-      image.segment.shmaddr = static_cast<char*>(address);
-      image.image->data = image.segment.shmaddr;
-      // A new segment is zero-filled.
-      image.content = PixelContent{true, 0};
-      image.segment.readOnly = False;
-      XShmAttach(display_, &image.segment);
-    }
-    // A round trip, only when the size changes: the server has attached the segments (or failed
-    // to) once it has answered. Then they can be marked for removal, which happens when both
-    // sides have detached them, even if this process dies first.
+  PixelRect RectOf(Image& image) const {
+    auto* pixels = reinterpret_cast<std::uint32_t*>(image.segment.shmaddr);
+    return PixelRect{pixels, static_cast<std::size_t>(image.image->bytes_per_line) / 4, width_,
+                     height_, &image.content};
+  }
+
+  // Makes the image's segment and asks the server to attach it; false when the system refuses.
+  bool MakeImage(Image& image, unsigned width, unsigned height) {
+    image.segment = {};
+    image.segment.shmid = -1;
+    image.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
+                                  nullptr, &image.segment, width, height);
+    if (image.image == nullptr || image.image->bits_per_pixel != 32) return false;
+    const std::size_t bytes =
+        static_cast<std::size_t>(image.image->bytes_per_line) * image.image->height;
+    image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (image.segment.shmid < 0) return false;
+    void* address = shmat(image.segment.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) return false;
+    image.segment.shmaddr = static_cast<char*>(address);
+    image.image->data = image.segment.shmaddr;
+    // A new segment is zero-filled.
+    image.content = PixelContent{true, 0};
+    image.segment.readOnly = False;
+    XShmAttach(display_, &image.segment);
+    return true;
+  }
+
+  // A round trip, only when images are made: the server has attached the segments (or failed to)
+  // once it has answered. Then they can be marked for removal, which happens when both sides have
+  // detached them, even if this process dies first.
+  bool Attached(std::size_t from, unsigned errorsBefore) {
     XSync(display_, False);
     bool made = errors_ == errorsBefore;
-    for (Image& image : images_) {
+    for (std::size_t i = from; i < images_.size(); ++i) {
+      Image& image = images_[i];
       if (image.segment.shmid >= 0) shmctl(image.segment.shmid, IPC_RMID, nullptr);
       made = made && image.segment.shmaddr != nullptr;
     }
-    if (!made) {
+    return made;
+  }
+
+  // The ring starts with one image and grows, one image at a time, up to ImagesFor the size, when
+  // frames change faster than the server copies them.
+  bool CreateImages(unsigned width, unsigned height) {
+    const unsigned errorsBefore = errors_;
+    // Never more than the capacity: frames handed out point into the images.
+    images_.reserve(kMaxImages);
+    images_.assign(1, Image{});
+    const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
+    ringLimit_ = ImagesFor(frameBytes);
+    burst_ = BurstFor(frameBytes);
+    burstPuts_ = 0;
+    MakeImage(images_[0], width, height);
+    if (!Attached(0, errorsBefore)) {
       DestroyImages();
       return false;
     }
@@ -263,6 +343,26 @@ class X11ShmSurface final : public PixelSurface {
       stagingContent_ = PixelContent{true, 0};
     }
     return true;
+  }
+
+  // One more image of the current size; false (and the ring as it was) when it cannot be had.
+  bool AddImage() {
+    const unsigned errorsBefore = errors_;
+    images_.emplace_back();
+    const bool made = MakeImage(images_.back(), width_, height_);
+    if (Attached(images_.size() - 1, errorsBefore) && made) return true;
+    Image& image = images_.back();
+    if (image.segment.shmaddr != nullptr) {
+      XShmDetach(display_, &image.segment);
+      shmdt(image.segment.shmaddr);
+    }
+    if (image.image != nullptr) {
+      image.image->data = nullptr;
+      XDestroyImage(image.image);
+    }
+    images_.pop_back();
+    ringLimit_ = images_.size();  // the system refuses more: stay at this
+    return false;
   }
 
   void DestroyImages() {
@@ -286,6 +386,34 @@ class X11ShmSurface final : public PixelSurface {
 
   void MarkDoneThrough(unsigned long serial) { doneThrough_ = std::max(doneThrough_, serial); }
 
+  // Takes every event read from the connection already, which costs no system call (XQLength;
+  // XEventsQueued tries a read of the socket even when asked for what is queued already):
+  // completions (each carries the serial of the put that asked for it) and visibility.
+  void ReadQueued() {
+    while (XQLength(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == completionEvent_) {
+        MarkDoneThrough(event.xany.serial);
+      } else if (event.type == VisibilityNotify) {
+        covered_ = event.xvisibility.state == VisibilityFullyObscured;
+      }
+    }
+  }
+
+  // Waits until the server sends something or `deadline` passes, and reads it (errors go to the
+  // handler); false at the deadline.
+  bool WaitForServer(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+    // Rounded up, so that a wait never ends just short of its deadline and spins.
+    const int ready = poll(&connection, 1, static_cast<int>((left.count() + 999) / 1000));
+    if (ready > 0) XEventsQueued(display_, QueuedAfterReading);
+    return true;
+  }
+
   // Returns once the server has handled the request of `serial` (a put: it has read the image).
   void WaitUntilDone(unsigned long serial) {
     if (serial <= doneThrough_) return;
@@ -300,25 +428,13 @@ class X11ShmSurface final : public PixelSurface {
     }
     const auto deadline = std::chrono::steady_clock::now() + kCompletionBound;
     for (;;) {
-      // First what has been read from the connection already, which costs no system call. The
-      // event carries the serial of the put that asked for it.
-      while (serial > doneThrough_ && XEventsQueued(display_, QueuedAlready) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == completionEvent_) MarkDoneThrough(event.xany.serial);
-      }
+      ReadQueued();
       if (serial <= doneThrough_) return;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
+      if (!WaitForServer(deadline)) {
         ReportOnce("d3d10 winport: the X server did not report a finished frame in time");
         MarkDoneThrough(serial);
         return;
       }
-      // Then wait for the server to send more, and read it; errors go to the handler.
-      pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
-      poll(&connection, 1, static_cast<int>(left.count()) + 1);
-      XEventsQueued(display_, QueuedAfterReading);
     }
   }
 
@@ -341,17 +457,22 @@ class X11ShmSurface final : public PixelSurface {
   WideLayout wide_;
   std::vector<std::uint32_t> staging_;
   PixelContent stagingContent_;
-  std::array<Image, kImages> images_;
-  std::size_t current_ = 0;
-  unsigned long puts_ = 0;
-  // The server has handled every request up to this serial.
-  unsigned long doneThrough_ = 0;
+  std::vector<Image> images_;
+  std::size_t ringLimit_ = 1;  // the most images the ring may grow to
+  std::size_t burst_ = 1;
+  std::size_t burstPuts_ = 0;
   // The last put that asked for a completion event.
   unsigned long askedThrough_ = 0;
+  std::size_t current_ = 0;
+  // The serial of the last put, the one in flight until the server reports it done.
+  unsigned long lastPut_ = 0;
+  // The server has handled every request up to this serial.
+  unsigned long doneThrough_ = 0;
   unsigned width_ = 0;
   unsigned height_ = 0;
   unsigned errors_ = 0;
   bool acquired_ = false;  // an image has been had at some size
+  bool covered_ = false;   // the server last said the window is fully covered
   bool reported_ = false;
 };
 

@@ -134,6 +134,11 @@ void RestoreX11Window(Display* display, ::Window window) {
   XFlush(display);
 }
 
+void IconifyX11Window(Display* display, ::Window window) {
+  XIconifyWindow(display, window, DefaultScreen(display));
+  XFlush(display);
+}
+
 void SetX11NoCloseHints(Display* display, ::Window window, bool bordered) {
   // Motif's layout: flags, functions, decorations, input mode, status.
   constexpr long kFunctionsGiven = 1L << 0;

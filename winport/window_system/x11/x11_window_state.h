@@ -37,6 +37,9 @@ void ClearX11FrameExtents(_XDisplay* display, unsigned long window);
 // takes as the request to restore it. Also right after the request to minimise it, which the
 // window manager may not have carried out yet.
 void RestoreX11Window(_XDisplay* display, unsigned long window);
+// Asks the window manager to iconify the window (ICCCM: WM_CHANGE_STATE), whatever SDL believes
+// of it.
+void IconifyX11Window(_XDisplay* display, unsigned long window);
 
 // Window managers that read Motif's hints offer no close command (and no close button) for a
 // window whose functions leave it out. `bordered`: the decorations the window has (SDL writes the
