@@ -1,8 +1,10 @@
 #include "x11_errors.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
@@ -37,15 +39,35 @@ int witnessConnection = -1;
 struct sigaction previousSegv = {};
 
 // Only async-signal-safe calls: Xlib may be in any state.
-[[noreturn]] void EndForLostServer() {
-  constexpr char kMessage[] = "winport: the connection to the X server was lost; ending\n";
-  const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+template <std::size_t N>
+[[noreturn]] void EndWith(const char (&message)[N]) {
+  const ssize_t written = write(STDERR_FILENO, message, N - 1);
   static_cast<void>(written);
   _exit(1);
 }
 
-int ConnectionLost(Display*) {
-  EndForLostServer();
+[[noreturn]] void EndForLostServer() {
+  EndWith("winport: the connection to the X server was lost; ending\n");
+}
+
+// Xlib calls this for any connection that libxcb has closed, and libxcb closes one for more than
+// the server going away: what it says is the cause (reading two fields, nothing that allocates).
+int ConnectionLost(Display* display) {
+  switch (xcb_connection_has_error(XGetXCBConnection(display))) {
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      EndWith(
+          "winport: out of memory: the X client library (libxcb) closed the connection to the X "
+          "server; ending\n");
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+      EndWith("winport: a request too long for the X server closed the connection to it; ending\n");
+    case XCB_CONN_CLOSED_PARSE_ERR:
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      EndWith("winport: the X display's name cannot be used; ending\n");
+    case XCB_CONN_CLOSED_FDPASSING_FAILED:
+      EndWith("winport: passing a file descriptor to the X server failed; ending\n");
+    default:
+      EndForLostServer();
+  }
 }
 
 bool IsPassedOver(XID window) {

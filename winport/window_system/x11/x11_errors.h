@@ -1,9 +1,10 @@
 // The one X error policy of the process. Xlib has one protocol error handler and one I/O error
 // handler for every connection of the process (SDL's, the surfaces' own, a message box's), so they
 // are installed here alone, before the first connection is opened:
-//   - a broken connection (the server died or was killed) ends the program at once with one line
-//     and exit code 1: nothing can be drawn any more, and SDL and Mesa do not expect their
-//     connection to vanish;
+//   - a broken connection (the server died or was killed, or libxcb closed it: out of memory, a
+//     request too long) ends the program at once with one line that names the cause and exit
+//     code 1: nothing can be drawn any more, and SDL and Mesa do not expect their connection to
+//     vanish;
 //   - a protocol error that a connection of ours expects (a surface's put to a window destroyed
 //     under it) goes to that connection's sink;
 //   - an error about a window that another client destroyed means only that it is gone, which its
