@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "wayland/wayland_session.h"
+#include "x11/x11_deadline.h"
 #include "x11/x11_errors.h"
 
 namespace winport::window_system {
@@ -21,6 +22,7 @@ State state = State::kNotStarted;
 Display* witness = nullptr;
 
 bool X11DisplayAnswers() {
+  const X11Deadline deadline(kX11OpeningBound);
   witness = XOpenDisplay(nullptr);
   return witness != nullptr;
 }
@@ -65,7 +67,13 @@ bool EnsureSdlVideo() {
   // The click that activates a window reaches it, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // SDL's video start opens SDL's connections (x11_deadline.h).
+  int started = 0;
+  {
+    const X11Deadline deadline(kX11OpeningBound);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     std::fprintf(stderr, "winport: no display for windows (SDL video: %s)\n", SDL_GetError());
     state = State::kFailed;
     return false;

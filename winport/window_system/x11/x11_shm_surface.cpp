@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "x11_deadline.h"
 #include "x11_errors.h"
 
 namespace winport::window_system {
@@ -360,7 +361,11 @@ class X11ShmSurface final : public PixelSurface {
 std::unique_ptr<PixelSurface> CreateX11ShmSurface(Display* sdlDisplay, ::Window window,
                                                   std::string* whyNot) {
   // Our own connection to the same server, by the name SDL's connection was opened with.
-  Display* display = XOpenDisplay(DisplayString(sdlDisplay));
+  Display* display = nullptr;
+  {
+    const X11Deadline deadline(kX11OpeningBound);
+    display = XOpenDisplay(DisplayString(sdlDisplay));
+  }
   if (display == nullptr) {
     *whyNot = "no second connection to the X server";
     return nullptr;
