@@ -95,6 +95,9 @@ int OnError(Display* display, XErrorEvent* error) {
 }
 
 void CrashedOnLostServer(int) {
+  // The handler before this one may read errno: a fault after a failed allocation is told by its
+  // ENOMEM (entry.cpp), which the peek below would overwrite.
+  const int error = errno;
   char byte;
   // The server sends every client MappingNotify unasked, so the witness may hold bytes: only its
   // end (0) or a broken socket says the server is gone.
@@ -104,6 +107,7 @@ void CrashedOnLostServer(int) {
   }
   // Returning runs the faulting instruction again, under the previous handler.
   sigaction(SIGSEGV, &previousSegv, nullptr);
+  errno = error;
 }
 
 }  // namespace
