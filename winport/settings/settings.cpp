@@ -31,6 +31,49 @@ bool FirstReport(const char* name) {
 
 }  // namespace
 
+QuotedValue::QuotedValue(const char* value) {
+  std::size_t at = 0;
+  const auto put = [&](const char* piece) {
+    const std::size_t length = std::strlen(piece);
+    std::memcpy(text_ + at, piece, length);
+    at += length;
+  };
+  put("\"");
+  const std::size_t length = std::strlen(value);
+  for (std::size_t i = 0; i < length && i < kQuotedChars; ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    char escaped[8] = {};
+    switch (c) {
+      case '\n':
+        put("\\n");
+        break;
+      case '\t':
+        put("\\t");
+        break;
+      case '"':
+        put("\\\"");
+        break;
+      case '\\':
+        put("\\\\");
+        break;
+      default:
+        if (c < 0x20 || c > 0x7e) {
+          std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        } else {
+          escaped[0] = static_cast<char>(c);
+        }
+        put(escaped);
+    }
+  }
+  put("\"");
+  if (length > kQuotedChars) {
+    char note[48];
+    std::snprintf(note, sizeof note, "... (%zu characters)", length);
+    put(note);
+  }
+  text_[at] = '\0';
+}
+
 const char* ReadSetting(const char* name) {
   char variable[kMaxVariable];
   if (Compose(variable, kPrefix, name)) {
@@ -56,8 +99,8 @@ bool ReadSwitch(const char* name) {
   if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0) return false;
   if (std::strcmp(value, "1") == 0) return true;
   if (FirstReport(name)) {
-    std::fprintf(stderr, "winport: %s takes 0 or 1, not \"%s\"; it is left off\n",
-                 SettingVariable(name), value);
+    std::fprintf(stderr, "winport: %s takes 0 or 1, not %s; it is left off\n",
+                 SettingVariable(name), QuotedValue(value).c_str());
   }
   return false;
 }

@@ -32,9 +32,9 @@ std::uint64_t ComputeOffset() {
   const unsigned long long start = std::strtoull(setting, &end, 10);
   if (errno != 0 || *end != '\0' || *setting == '-' || start > 0xffffffffull) {
     std::fprintf(stderr,
-                 "winport: %s takes a number from 0 to 4294967295, not \"%s\"; the tick "
+                 "winport: %s takes a number from 0 to 4294967295, not %s; the tick "
                  "count runs from the system's clock\n",
-                 winport::SettingVariable("TICK_START_MS"), setting);
+                 winport::SettingVariable("TICK_START_MS"), winport::QuotedValue(setting).c_str());
     return 0;
   }
   return static_cast<std::uint64_t>(start) - MonotonicMilliseconds();

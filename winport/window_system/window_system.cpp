@@ -15,8 +15,8 @@ WindowSystem& TheWindowSystem() {
       return SdlWindowSystem();
     }
     if (std::strcmp(value, "headless") == 0) return HeadlessWindowSystem();
-    std::fprintf(stderr, "winport: %s takes sdl or headless, not \"%s\"; using sdl\n",
-                 SettingVariable("WINDOW_SYSTEM"), value);
+    std::fprintf(stderr, "winport: %s takes sdl or headless, not %s; using sdl\n",
+                 SettingVariable("WINDOW_SYSTEM"), QuotedValue(value).c_str());
     return SdlWindowSystem();
   }();
   return chosen;
