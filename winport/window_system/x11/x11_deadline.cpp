@@ -1,5 +1,6 @@
 #include "x11_deadline.h"
 
+#include <X11/Xlib-xcb.h>
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,8 +9,13 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <poll.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace winport::window_system {
@@ -67,9 +73,59 @@ bool IsXServerSocket(int fd) {
   return port >= 6000 && port < 6100;
 }
 
+// Written by a watch before it shuts sockets down, read by the I/O error handler afterwards.
+std::atomic<X11DeadlineVerdict> verdict{X11DeadlineVerdict::kNone};
+
+// Whether an X server listens at `peer` and answers a connection's opening (any answer: even a
+// refusal is the server at work), within a second. Only system calls: memory may have run out.
+bool ServerAnswersAt(const sockaddr_storage& peer, socklen_t length) {
+  const int fd = socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool answers = false;
+  pollfd wait = {fd, POLLOUT, 0};
+  if ((connect(fd, reinterpret_cast<const sockaddr*>(&peer), length) == 0 ||
+       errno == EINPROGRESS) &&
+      poll(&wait, 1, 1000) == 1 && (wait.revents & POLLOUT) != 0) {
+    // The connection's opening, least significant byte first, protocol 11.0, no authorization.
+    const unsigned char opening[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    wait = {fd, POLLIN, 0};
+    char byte = 0;
+    answers = send(fd, opening, sizeof opening, MSG_NOSIGNAL) == sizeof opening &&
+              poll(&wait, 1, 1000) == 1 && recv(fd, &byte, 1, 0) == 1;
+  }
+  close(fd);
+  return answers;
+}
+
+// The verdict, asked of the server behind any X socket of the process.
+X11DeadlineVerdict AskTheServer() {
+  X11DeadlineVerdict found = X11DeadlineVerdict::kServerSilent;
+  bool asked = false;
+  ForEachDescriptor([&](int fd) {
+    if (asked || !IsXServerSocket(fd)) return;
+    sockaddr_storage peer = {};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return;
+    asked = true;
+    if (ServerAnswersAt(peer, length)) found = X11DeadlineVerdict::kClientOutOfMemory;
+  });
+  return found;
+}
+
+template <std::size_t N>
+[[noreturn]] void EndWith(const char (&message)[N]) {
+  const ssize_t written = write(STDERR_FILENO, message, N - 1);
+  static_cast<void>(written);
+  _exit(1);
+}
+
 }  // namespace
 
-X11Deadline::X11Deadline(std::chrono::milliseconds bound) {
+X11DeadlineVerdict LastX11DeadlineVerdict() {
+  return verdict.load();
+}
+
+X11Deadline::X11Deadline(std::chrono::milliseconds bound, Sockets sockets) : sockets_(sockets) {
   complete_ = true;
   ForEachDescriptor([&](int fd) {
     if (beforeCount_ < kMostKnown) {
@@ -113,14 +169,92 @@ void* X11Deadline::Watch(void* self) {
   while (!deadline->done_ && waited != ETIMEDOUT)
     waited = pthread_cond_timedwait(&deadline->wake_, &deadline->lock_, &deadline->deadline_);
   if (!deadline->done_) {
+    // The first verdict holds: a deadline around another finds every socket shut down already.
+    X11DeadlineVerdict found = AskTheServer();
+    X11DeadlineVerdict none = X11DeadlineVerdict::kNone;
+    if (!verdict.compare_exchange_strong(none, found)) found = none;
     const auto* begin = deadline->before_.data();
     const auto* end = begin + deadline->beforeCount_;
     ForEachDescriptor([&](int fd) {
-      if (std::find(begin, end, fd) == end && IsXServerSocket(fd)) shutdown(fd, SHUT_RDWR);
+      const bool ours = deadline->sockets_ == kEverySocket || std::find(begin, end, fd) == end;
+      if (ours && IsXServerSocket(fd)) shutdown(fd, SHUT_RDWR);
     });
+    timespec grace = {};
+    clock_gettime(CLOCK_MONOTONIC, &grace);
+    grace.tv_sec += 1;
+    waited = 0;
+    while (!deadline->done_ && waited != ETIMEDOUT)
+      waited = pthread_cond_timedwait(&deadline->wake_, &deadline->lock_, &grace);
+    if (!deadline->done_) {
+      if (found == X11DeadlineVerdict::kClientOutOfMemory) {
+        EndWith(
+            "winport: out of memory: the X client library did not return from opening a "
+            "connection to the X server, which answers; ending\n");
+      }
+      EndWith("winport: the X server did not answer within 5 s; ending\n");
+    }
   }
   pthread_mutex_unlock(&deadline->lock_);
   return nullptr;
+}
+
+namespace {
+
+constexpr std::size_t kWatched = 8;
+struct ConnectionWatch {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  std::array<Display*, kWatched> displays = {};
+  bool started = false;
+};
+ConnectionWatch connectionWatch;
+
+void* WatchConnections(void*) {
+  for (;;) {
+    const timespec pause = {0, 200 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    pthread_mutex_lock(&connectionWatch.lock);
+    for (Display*& display : connectionWatch.displays) {
+      if (display == nullptr || xcb_connection_has_error(XGetXCBConnection(display)) !=
+                                    XCB_CONN_CLOSED_MEM_INSUFFICIENT) {
+        continue;
+      }
+      // libxcb records the shutdown's broken socket over its own cause: the verdict keeps it.
+      verdict.store(X11DeadlineVerdict::kClientOutOfMemory);
+      shutdown(ConnectionNumber(display), SHUT_RDWR);
+      display = nullptr;
+    }
+    pthread_mutex_unlock(&connectionWatch.lock);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void WatchX11Connection(Display* display) {
+  if (display == nullptr) return;
+  pthread_mutex_lock(&connectionWatch.lock);
+  const auto& displays = connectionWatch.displays;
+  if (std::find(displays.begin(), displays.end(), display) == displays.end()) {
+    const auto free =
+        std::find(connectionWatch.displays.begin(), connectionWatch.displays.end(), nullptr);
+    if (free != connectionWatch.displays.end()) *free = display;
+  }
+  if (!connectionWatch.started) {
+    pthread_t thread;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    connectionWatch.started = pthread_create(&thread, &attributes, WatchConnections, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  pthread_mutex_unlock(&connectionWatch.lock);
+}
+
+void StopWatchingX11Connection(Display* display) {
+  pthread_mutex_lock(&connectionWatch.lock);
+  std::replace(connectionWatch.displays.begin(), connectionWatch.displays.end(), display,
+               static_cast<Display*>(nullptr));
+  pthread_mutex_unlock(&connectionWatch.lock);
 }
 
 }  // namespace winport::window_system

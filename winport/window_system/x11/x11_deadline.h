@@ -7,9 +7,15 @@
 // round trip): the process hangs at 0% CPU. Nothing on the connection can end that wait, and Xlib
 // has no way to open a Display on a socket of the caller's. Shutting the socket down from another
 // thread does: the poll returns, the read finds the end, and Xlib's I/O error handler ends the
-// program with libxcb's first cause (x11_errors.h): out of memory.
+// program (x11_errors.h). libxcb then reports only the broken socket, so the watch first asks the
+// server, on a socket of its own, whether it answers at all: when it does, the stall was the
+// client's own, out of memory; when it does not, the server is not answering. Xlib has a second
+// such wait that no socket ends: an XOpenDisplay whose first allocations failed destroys a
+// condition variable it never made, and waits in it. A call that has still not returned a second
+// after its sockets were shut down ends the program, with the same verdict.
 #pragma once
 
+#include <X11/Xlib.h>
 #include <pthread.h>
 
 #include <array>
@@ -22,12 +28,19 @@ namespace winport::window_system {
 // well before anyone gives up on it.
 inline constexpr std::chrono::milliseconds kX11OpeningBound{5000};
 
+// What the last deadline or watch that shut a socket down found, for the I/O error handler
+// (async-signal-safe to read).
+enum class X11DeadlineVerdict { kNone, kClientOutOfMemory, kServerSilent };
+X11DeadlineVerdict LastX11DeadlineVerdict();
+
 class X11Deadline {
  public:
   // From now until destruction: once `bound` has passed, every socket to an X server that the
-  // process has opened since is shut down. Without a thread for the watch (RLIMIT_NPROC, no
-  // memory) the calls go on unbounded, as they would without it.
-  explicit X11Deadline(std::chrono::milliseconds bound);
+  // process has opened since (kNewSockets), or every one (kEverySocket: for calls on connections
+  // open already, such as SDL's in SDL_CreateWindow), is shut down. Without a thread for the watch
+  // (RLIMIT_NPROC, no memory) the calls go on unbounded, as they would without it.
+  enum Sockets { kNewSockets, kEverySocket };
+  explicit X11Deadline(std::chrono::milliseconds bound, Sockets sockets = kNewSockets);
   ~X11Deadline();
   X11Deadline(const X11Deadline&) = delete;
   X11Deadline& operator=(const X11Deadline&) = delete;
@@ -40,6 +53,7 @@ class X11Deadline {
   std::array<int, kMostKnown> before_ = {};
   std::size_t beforeCount_ = 0;
   bool complete_ = false;  // every descriptor open before fitted in before_
+  Sockets sockets_;
 
   timespec deadline_ = {};
   pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
@@ -48,5 +62,12 @@ class X11Deadline {
   bool watching_ = false;
   pthread_t watcher_ = {};
 };
+
+// Watches an open connection (SDL's, the MIT-SHM surface's) from now until StopWatching: when
+// libxcb has closed it for want of memory, its socket is shut down, which ends the wait above
+// wherever it happens (SDL's calls, the frames). Checked a few times a second, on a thread of its
+// own; reading libxcb's error needs no lock (xcb_connection_has_error reads one word).
+void WatchX11Connection(Display* display);
+void StopWatchingX11Connection(Display* display);
 
 }  // namespace winport::window_system

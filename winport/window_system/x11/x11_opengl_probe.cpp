@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "x11_deadline.h"
+
 namespace winport::window_system {
 
 namespace {
@@ -103,6 +105,9 @@ bool IsLocalConnection(xcb_connection_t* connection) {
 }
 
 OpenGLSupport Probe() {
+  // libxcb's reply wait has no bound when an allocation fails (x11_deadline.h); past it the
+  // connection ends, the replies are missing, and the probe answers as for a server without GLX.
+  const X11Deadline deadline(kX11OpeningBound);
   OpenGLSupport support;
   int screen = 0;
   std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screen));

@@ -50,11 +50,13 @@ class X11ShmSurface final : public PixelSurface {
   // to it then fails) and are the surface's to take.
   explicit X11ShmSurface(Display* display) : display_(display) {
     AddX11ErrorSink(display_, TakeError, this);
+    WatchX11Connection(display_);
   }
 
   ~X11ShmSurface() override {
     DestroyImages();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
+    StopWatchingX11Connection(display_);
     RemoveX11ErrorSink(display_);
     XCloseDisplay(display_);
   }
@@ -104,6 +106,10 @@ class X11ShmSurface final : public PixelSurface {
     }
     completionEvent_ = XShmGetEventBase(display_) + ShmCompletion;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
+    if (gc_ == nullptr) {
+      *whyNot = "out of memory for a graphics context";
+      return false;
+    }
     // Try the shared memory once now: a server on another machine cannot attach it.
     if (!CreateImages(1, 1)) {
       *whyNot = "the X server cannot attach shared memory";
