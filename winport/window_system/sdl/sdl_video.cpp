@@ -17,14 +17,12 @@ namespace {
 enum class State { kNotStarted, kRunning, kFailed };
 State state = State::kNotStarted;
 
-// The connection that found the X server answering, kept open for the life of the process as a
-// witness of the server (x11_errors.h): nothing is asked on it.
-Display* witness = nullptr;
+// The connection that found the X server answering is kept open for the life of the process as a
+// witness of the server (x11_errors.h): nothing is asked on it. The screen $DISPLAY names.
+int witnessScreen = -1;
 
 bool X11DisplayAnswers() {
-  const X11Deadline deadline(kX11OpeningBound);
-  witness = XOpenDisplay(nullptr);
-  return witness != nullptr;
+  return OpenX11Witness(&witnessScreen);
 }
 
 // The display the session has: X11 when $DISPLAY answers (also where a compositor runs X11
@@ -53,9 +51,8 @@ bool EnsureSdlVideo() {
   // that screen. SDL 2.26 places a window on the first display whose bounds hold its centre, and
   // with XRandR it lists every screen's outputs, screen 0's first, all starting at 0,0: screen 0
   // always wins. Without XRandR it knows the named screen alone, whole.
-  if (witness != nullptr && DefaultScreen(witness) != 0)
-    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-  if (std::strcmp(driver, "x11") == 0) WatchX11ServerThrough(witness);
+  if (witnessScreen > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+  if (std::strcmp(driver, "x11") == 0) WatchX11ServerThrough();
   // SDL 2.26 answers the close of the last window with SDL_QUIT as well as the window's close
   // event. Windows has one close request per window, so SDL_QUIT is kept for what only it
   // reports: SIGINT and SIGTERM, which SDL turns into SDL_QUIT (see sdl_events.cpp).

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "x11_deadline.h"
+
 namespace winport::window_system {
 namespace {
 
@@ -34,7 +36,9 @@ std::array<Sink, kSinks> sinks;
 constexpr int kMostLogged = 5;
 int logged = 0;
 
-// Read by the SIGSEGV handler, written once before it is installed.
+// The witness's socket once it is open; the SIGSEGV handler reads its copy, written once before
+// the handler is installed.
+int witnessSocket = -1;
 int witnessConnection = -1;
 struct sigaction previousSegv = {};
 
@@ -53,7 +57,17 @@ template <std::size_t N>
 // Xlib calls this for any connection that libxcb has closed, and libxcb closes one for more than
 // the server going away: what it says is the cause (reading two fields, nothing that allocates).
 int ConnectionLost(Display* display) {
+  const int error = errno;
   switch (xcb_connection_has_error(XGetXCBConnection(display))) {
+    case 0:
+      // The connection is whole: Xlib gave it up itself, as it does when it cannot allocate an
+      // event's queue entry (_XEnq), just after the allocation failed.
+      if (error == ENOMEM) {
+        EndWith(
+            "winport: out of memory: the X client library (Xlib) gave up its connection; "
+            "ending\n");
+      }
+      break;
     case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
       EndWith(
           "winport: out of memory: the X client library (libxcb) closed the connection to the X "
@@ -66,8 +80,20 @@ int ConnectionLost(Display* display) {
     case XCB_CONN_CLOSED_FDPASSING_FAILED:
       EndWith("winport: passing a file descriptor to the X server failed; ending\n");
     default:
-      EndForLostServer();
+      break;
   }
+  // libxcb saw only the end of a socket that a deadline or the watch shut down (x11_deadline.h).
+  switch (LastX11DeadlineVerdict()) {
+    case X11DeadlineVerdict::kClientOutOfMemory:
+      EndWith(
+          "winport: out of memory: the X client library lost a reply from the X server, which "
+          "answers, and waited for it; ending\n");
+    case X11DeadlineVerdict::kServerSilent:
+      EndWith("winport: the X server did not answer within 5 s; ending\n");
+    case X11DeadlineVerdict::kNone:
+      break;
+  }
+  EndForLostServer();
 }
 
 bool IsPassedOver(XID window) {
@@ -120,9 +146,26 @@ void InstallX11ErrorPolicy() {
   XSetErrorHandler(OnError);
 }
 
-void WatchX11ServerThrough(Display* witness) {
-  if (witness == nullptr || witnessConnection >= 0) return;
-  witnessConnection = ConnectionNumber(witness);
+bool OpenX11Witness(int* screen) {
+  static xcb_connection_t* witness = nullptr;
+  if (witness != nullptr) return true;
+  xcb_connection_t* connection = nullptr;
+  {
+    const X11Deadline deadline(kX11OpeningBound);
+    connection = xcb_connect(nullptr, screen);
+  }
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  witness = connection;
+  witnessSocket = xcb_get_file_descriptor(connection);
+  return true;
+}
+
+void WatchX11ServerThrough() {
+  if (witnessSocket < 0 || witnessConnection >= 0) return;
+  witnessConnection = witnessSocket;
   struct sigaction action = {};
   action.sa_handler = CrashedOnLostServer;
   sigemptyset(&action.sa_mask);

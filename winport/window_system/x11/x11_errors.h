@@ -24,11 +24,16 @@ namespace winport::window_system {
 // Installs both handlers, once. Call before any X connection is opened.
 void InstallX11ErrorPolicy();
 
-// Keeps `witness`, a connection on which nothing is ever asked, as a witness of the server: Mesa's
-// GLX dereferences an empty reply when the server has gone, instead of reporting the lost
+// Opens the witness (below) to the server $DISPLAY names, and says whether it answers and which of
+// its screens is named. Through libxcb alone: Xlib's XOpenDisplay, under a failed allocation,
+// crashes, asserts, or waits forever destroying a condition variable it never made.
+bool OpenX11Witness(int* screen);
+
+// Keeps the witness, a connection on which nothing is ever asked, as a witness of the server:
+// Mesa's GLX dereferences an empty reply when the server has gone, instead of reporting the lost
 // connection, and a SIGSEGV once the witness has reached its end is taken for that and ends the
 // program as a broken connection does. Any other SIGSEGV goes on to the handler there was before.
-void WatchX11ServerThrough(Display* witness);
+void WatchX11ServerThrough();
 
 // Protocol errors on `display` (a connection of ours other than SDL's) go to `sink` with `data`,
 // on the thread inside the Xlib call that read them. Until RemoveX11ErrorSink.
