@@ -75,7 +75,8 @@ class X11ShmSurface final : public PixelSurface {
       return false;
     }
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window_, &attributes)) {
+    // Xlib answers without a visual when it could not allocate on the way.
+    if (!XGetWindowAttributes(display_, window_, &attributes) || attributes.visual == nullptr) {
       *whyNot = "the window's attributes cannot be read";
       return false;
     }
