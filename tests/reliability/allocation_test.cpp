@@ -137,6 +137,10 @@ class OneRun : public ProgramTest {
         outcome.seconds = seconds();
         if (ending.status && ending.status->exited && ending.status->code == 0) {
           outcome.kind = Outcome::kClosedWithZero;
+        } else if (ending.status && ending.status->exited && ending.status->code == 1 &&
+                   SaysMemoryRanOut(Output())) {
+          // The allocation failed at the first frames: it ended as at start-up.
+          outcome.kind = Outcome::kEndedWithOne;
         } else {
           outcome.detail = "presenting, then on a close request " +
                            (ending.status ? ending.status->Describe() : "still running");

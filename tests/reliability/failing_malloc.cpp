@@ -8,7 +8,8 @@
 //   RELIABILITY_ALLOCATION_LOG=F    appends to F one line per mark: "<name> <allocations so far>",
 //                                   at the calls of winport that open its start-up phases (see
 //                                   Mark below), and "failed <N>" with the call stack of the
-//                                   allocation that was made to fail, so a test can say where.
+//                                   allocation that was made to fail, and of a fault that ends
+//                                   the program, so a test can say where.
 //
 // operator new goes through malloc in libstdc++, so C++ allocations fail too, as std::bad_alloc.
 // Nothing here allocates on the heap.
@@ -67,6 +68,17 @@ void Log(const char* name, long count) {
   if (length > 0) (void)!write(logFd, line, static_cast<std::size_t>(length));
 }
 
+// The program's own fault handlers come later and pass on what they do not take to the handler
+// before them: a fault that reaches this one ends the program as it would have, after its stack is
+// logged.
+void LogFault(int signal) {
+  Log("fault", signal);
+  void* frames[48];
+  const int depth = backtrace(frames, 48);
+  backtrace_symbols_fd(frames, depth, logFd);
+  ::signal(signal, SIG_DFL);
+}
+
 void StartFailingAll(int) {
   failAllUntil.store(NowNs() + failAllMs * 1000000);
 }
@@ -81,6 +93,9 @@ __attribute__((constructor)) void Start() {
   ++inside;
   backtrace(frames, 2);
   --inside;
+  if (logFd >= 0) {
+    for (const int fault : {SIGSEGV, SIGBUS, SIGABRT}) ::signal(fault, LogFault);
+  }
   if (failAllMs > 0) {
     struct sigaction action = {};
     action.sa_handler = StartFailingAll;
