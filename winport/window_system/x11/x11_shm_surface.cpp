@@ -74,8 +74,9 @@ class X11ShmSurface final : public PixelSurface {
       *whyNot = "the X server has no MIT-SHM extension";
       return false;
     }
-    XWindowAttributes attributes;
-    // Xlib answers without a visual when it could not allocate on the way.
+    // Xlib can answer without filling it in, or without a visual, when an allocation on its way
+    // failed: what it left is read as no visual.
+    XWindowAttributes attributes = {};
     if (!XGetWindowAttributes(display_, window_, &attributes) || attributes.visual == nullptr) {
       *whyNot = "the window's attributes cannot be read";
       return false;
