@@ -337,6 +337,21 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"WINPORT_TICK_START_MS", "4294967296"}},
                        "winport: WINPORT_TICK_START_MS takes a number from 0 to 4294967295, not "
                        "\"4294967296\"; the tick count runs from the system's clock\n",
+                       ""},
+        // Whatever the environment holds is quoted short and escaped: one line, no control
+        // character of its own reaching the terminal, the length of what was left out.
+        BadSettingCase{"LongValue",
+                       {{"WINPORT_FPS", std::string(100000, 'y')}},
+                       // The first 100 characters of the value.
+                       "winport: WINPORT_FPS takes 0 or 1, not "
+                       "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
+                       "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
+                       "\"... (100000 characters); it is left off\n",
+                       ""},
+        BadSettingCase{"NewlinesAndEscapes",
+                       {{"WINPORT_WINDOW_SYSTEM", "x\nwinport: forged\x1b[2J\t\"\\\xff"}},
+                       "winport: WINPORT_WINDOW_SYSTEM takes sdl or headless, not "
+                       "\"x\\nwinport: forged\\x1b[2J\\t\\\"\\\\\\xff\"; using sdl\n",
                        ""}),
     RowName());
 

@@ -74,4 +74,14 @@ HRESULT CatchOutOfMemory(Work&& work) noexcept {
   }
 }
 
+// The same for a method that returns nothing: Windows gives it no way to fail, so running out of
+// memory leaves the call without effect beyond what was done before.
+template <typename Work>
+void IgnoreOutOfMemory(Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 }  // namespace winport::d3d10

@@ -132,7 +132,8 @@ void STDMETHODCALLTYPE Device::CopyResource(ID3D10Resource* destination, ID3D10R
     return;
   }
   if (Presenter* presenter = from->BackBufferPresenter()) {
-    presenter->Read(to->Texels());
+    // Reading a frame back may allocate (the OpenGL device's read-back buffer).
+    IgnoreOutOfMemory([&] { presenter->Read(to->Texels()); });
   } else {
     std::memcpy(to->Texels(), from->Texels(),
                 static_cast<std::size_t>(to->RowPitch()) * toDesc.Height);
@@ -147,7 +148,7 @@ void STDMETHODCALLTYPE Device::ClearRenderTargetView(ID3D10RenderTargetView* vie
   // texels are always the presenter's. Neither viewports nor scissors limit a clear.
   float stored[4];
   StoredClearColour(target->Desc().Format, colorRGBA, stored);
-  target->Texture()->BackBufferPresenter()->Clear(stored);
+  IgnoreOutOfMemory([&] { target->Texture()->BackBufferPresenter()->Clear(stored); });
 }
 
 void STDMETHODCALLTYPE Device::OMGetRenderTargets(UINT viewCount, ID3D10RenderTargetView** views,

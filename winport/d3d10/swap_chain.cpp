@@ -139,10 +139,13 @@ HRESULT STDMETHODCALLTYPE SwapChain::SetFullscreenState(BOOL fullscreen, IDXGIOu
   const bool wanted = fullscreen != FALSE;
   if (wanted == IsFullScreen()) return S_OK;
   // Winport's only output is the screen that holds the window, whichever output is named.
-  if (!IsWindow(desc_.OutputWindow) || !win32::SetWindowFullScreen(desc_.OutputWindow, wanted)) {
-    return DXGI_ERROR_NOT_CURRENTLY_AVAILABLE;
-  }
-  return S_OK;
+  if (!IsWindow(desc_.OutputWindow)) return DXGI_ERROR_NOT_CURRENTLY_AVAILABLE;
+  // The window system may allocate for the change.
+  return CatchOutOfMemory([&] {
+    return win32::SetWindowFullScreen(desc_.OutputWindow, wanted)
+               ? S_OK
+               : DXGI_ERROR_NOT_CURRENTLY_AVAILABLE;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE SwapChain::GetFullscreenState(BOOL* fullscreen, IDXGIOutput** target) {

@@ -31,6 +31,49 @@ bool FirstReport(const char* name) {
 
 }  // namespace
 
+QuotedValue::QuotedValue(const char* value) {
+  std::size_t at = 0;
+  const auto put = [&](const char* piece) {
+    const std::size_t length = std::strlen(piece);
+    std::memcpy(text_ + at, piece, length);
+    at += length;
+  };
+  put("\"");
+  const std::size_t length = std::strlen(value);
+  for (std::size_t i = 0; i < length && i < kQuotedChars; ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    char escaped[8] = {};
+    switch (c) {
+      case '\n':
+        put("\\n");
+        break;
+      case '\t':
+        put("\\t");
+        break;
+      case '"':
+        put("\\\"");
+        break;
+      case '\\':
+        put("\\\\");
+        break;
+      default:
+        if (c < 0x20 || c > 0x7e) {
+          std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        } else {
+          escaped[0] = static_cast<char>(c);
+        }
+        put(escaped);
+    }
+  }
+  put("\"");
+  if (length > kQuotedChars) {
+    char note[48];
+    std::snprintf(note, sizeof note, "... (%zu characters)", length);
+    put(note);
+  }
+  text_[at] = '\0';
+}
+
 const char* ReadSetting(const char* name) {
   char variable[kMaxVariable];
   if (Compose(variable, kPrefix, name)) {
@@ -57,34 +100,10 @@ bool ReadSwitch(const char* name) {
   if (std::strcmp(value, "1") == 0) return true;
   if (FirstReport(name)) {
     std::fprintf(stderr, "winport: %s takes 0 or 1, not %s; it is left off\n",
-                 SettingVariable(name), QuotedForMessage(value).c_str());
+                 SettingVariable(name), QuotedValue(value).c_str());
   }
   return false;
 }
 
-std::string QuotedForMessage(const char* value) {
-  // Enough for a path.
-  constexpr std::size_t kMostShown = 100;
-  std::string quoted = "\"";
-  const std::size_t length = std::strlen(value);
-  for (std::size_t i = 0; i < length && i < kMostShown; ++i) {
-    const auto byte = static_cast<unsigned char>(value[i]);
-    if (byte == '"' || byte == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(byte);
-    } else if (byte == '\n') {
-      quoted += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      quoted += escape;
-    } else {
-      quoted += static_cast<char>(byte);
-    }
-  }
-  quoted += '"';
-  if (length > kMostShown) quoted += "... (" + std::to_string(length) + " characters)";
-  return quoted;
-}
 
 }  // namespace winport

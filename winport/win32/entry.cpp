@@ -4,7 +4,9 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -45,10 +47,41 @@ void OpenMissingStandardDescriptors() {
   }
 }
 
+// Xlib, libxcb and SDL do not check every allocation: when one fails, some go on to use its null
+// result (SIGSEGV) or assert that it is not null (SIGABRT). What ended the program then is memory
+// running out, and it says so and ends as a program that cannot go on does, with 1. The failed
+// allocation left ENOMEM in errno, which nothing on that thread has changed since. Any other fault
+// goes on to the handler there was before (by default a core dump): returning runs the faulting
+// instruction again, and abort() raises again, under it.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGABRT};
+struct sigaction previousFault[std::size(kFaults)] = {};
+
+void FaultedOutOfMemory(int signal) {
+  if (errno == ENOMEM) {
+    constexpr char kMessage[] =
+        "winport: out of memory: a library did not survive a failed allocation; ending\n";
+    const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    static_cast<void>(written);
+    _exit(1);
+  }
+  for (std::size_t i = 0; i < std::size(kFaults); ++i) {
+    if (kFaults[i] == signal) sigaction(signal, &previousFault[i], nullptr);
+  }
+}
+
+void ReportFaultsAfterFailedAllocations() {
+  struct sigaction action = {};
+  action.sa_handler = FaultedOutOfMemory;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kFaults); ++i)
+    sigaction(kFaults[i], &action, &previousFault[i]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   OpenMissingStandardDescriptors();
+  ReportFaultsAfterFailedAllocations();
   // A write to a connection whose other end is gone (the X server died, a reader of standard
   // error went away) should fail with EPIPE and be handled where it is made; the default action
   // of SIGPIPE would end the program silently instead.

@@ -19,19 +19,21 @@ constexpr UINT kButtonMask = 0x0000000F;
 }  // namespace
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  if ((type & kButtonMask) != MB_OK) {
-    SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
-  if (text == nullptr) text = "";
-  if (caption == nullptr) caption = "Error";  // Windows' caption for a NULL one
+  return OrOutOfMemory<int>(0, [&]() -> int {
+    if ((type & kButtonMask) != MB_OK) {
+      SetLastError(kErrorInvalidParameter);
+      return 0;
+    }
+    if (text == nullptr) text = "";
+    if (caption == nullptr) caption = "Error";  // Windows' caption for a NULL one
 
-  const Window* window = LookUpWindow(owner);
-  if (!winport::window_system::TheWindowSystem().ShowMessageBox(
-          window != nullptr ? window->system.get() : nullptr, caption, text)) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    std::fflush(stderr);
-  }
-  // Closing the box any other way than with its button still means OK: it is the only answer.
-  return IDOK;
+    const Window* window = LookUpWindow(owner);
+    if (!winport::window_system::TheWindowSystem().ShowMessageBox(
+            window != nullptr ? window->system.get() : nullptr, caption, text)) {
+      std::fprintf(stderr, "%s: %s\n", caption, text);
+      std::fflush(stderr);
+    }
+    // Closing the box any other way than with its button still means OK: it is the only answer.
+    return IDOK;
+  });
 }

@@ -207,39 +207,44 @@ using namespace winport::win32;
 
 BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax,
                          UINT removeMessage) {
-  const Filter filter{window, filterMin, filterMax};
-  if (message == nullptr) {
-    SetLastError(kErrorNoAccess);
-    return FALSE;
-  }
-  if (window != nullptr && !filter.ThreadOnly() && LookUpWindow(window) == nullptr) {
-    SetLastError(kErrorInvalidWindowHandle);
-    return FALSE;
-  }
-  const bool remove = (removeMessage & PM_REMOVE) != 0;
+  return OrOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
+    const Filter filter{window, filterMin, filterMax};
+    if (message == nullptr) {
+      SetLastError(kErrorNoAccess);
+      return FALSE;
+    }
+    if (window != nullptr && !filter.ThreadOnly() && LookUpWindow(window) == nullptr) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return FALSE;
+    }
+    const bool remove = (removeMessage & PM_REMOVE) != 0;
 
-  if (TakePosted(message, filter, remove)) return Retrieved(message, remove);
-  if (TakeQuit(message, remove)) return TRUE;
-  // Only now, with nothing posted left to return, ask the window system what happened. Procedures
-  // called while pumping (WM_SIZE, activation) may post messages or quit, which come before input.
-  winport::window_system::TheWindowSystem().PumpEvents();
-  if (TakePosted(message, filter, remove)) return Retrieved(message, remove);
-  if (TakeQuit(message, remove)) return TRUE;
-  if (TakeInput(message, filter, remove)) return Retrieved(message, remove);
-  return TakePaint(message, filter) ? TRUE : FALSE;
+    if (TakePosted(message, filter, remove)) return Retrieved(message, remove);
+    if (TakeQuit(message, remove)) return TRUE;
+    // Only now, with nothing posted left to return, ask the window system what happened. Procedures
+    // called while pumping (WM_SIZE, activation) may post messages or quit, which come before
+    // input.
+    winport::window_system::TheWindowSystem().PumpEvents();
+    if (TakePosted(message, filter, remove)) return Retrieved(message, remove);
+    if (TakeQuit(message, remove)) return TRUE;
+    if (TakeInput(message, filter, remove)) return Retrieved(message, remove);
+    return TakePaint(message, filter) ? TRUE : FALSE;
+  });
 }
 
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window != nullptr && LookUpWindow(window) == nullptr) {
-    SetLastError(kErrorInvalidWindowHandle);
-    return FALSE;
-  }
-  if (posted.Size() >= kMaxQueued) {
-    SetLastError(kErrorNotEnoughQuota);
-    return FALSE;
-  }
-  posted.Push(MakeMessage(window, message, wParam, lParam));
-  return TRUE;
+  return OrOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
+    if (window != nullptr && LookUpWindow(window) == nullptr) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return FALSE;
+    }
+    if (posted.Size() >= kMaxQueued) {
+      SetLastError(kErrorNotEnoughQuota);
+      return FALSE;
+    }
+    posted.Push(MakeMessage(window, message, wParam, lParam));
+    return TRUE;
+  });
 }
 
 void WINAPI PostQuitMessage(int exitCode) {

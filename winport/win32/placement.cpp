@@ -251,63 +251,67 @@ void SendDeferredSizeMessages(HWND handle) {
 }  // namespace
 
 BOOL WINAPI ShowWindow(HWND handle, int command) {
-  const Window* window = LookUpWindow(handle);
-  if (window == nullptr) {
-    SetLastError(kErrorInvalidWindowHandle);
-    return FALSE;
-  }
-  const bool wasVisible = window->visible;
-  const bool placedByState = window->iconic || window->maximized;
-  switch (command) {
-    case SW_HIDE:
-      if (wasVisible) Hide(handle);
-      return wasVisible ? TRUE : FALSE;
-    case SW_SHOWNORMAL:
-    case SW_SHOWDEFAULT:
-    case SW_RESTORE:
-      if (placedByState) {
-        Restore(handle, true);
-      } else {
-        ShowAsItIs(handle, wasVisible);
-      }
-      break;
-    case SW_SHOW:
-      ShowAsItIs(handle, wasVisible);
-      break;
-    case SW_MINIMIZE:
-      Minimize(handle, false, true);
-      break;
-    case SW_SHOWMINIMIZED:
-      Minimize(handle, true, true);
-      if (ActiveWindow() != handle) ActivateWindow(handle);
-      break;
-    case SW_SHOWMAXIMIZED:
-      Maximize(handle, true);
-      break;
-    default:
-      SetLastError(kErrorInvalidParameter);
+  return OrOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
+    const Window* window = LookUpWindow(handle);
+    if (window == nullptr) {
+      SetLastError(kErrorInvalidWindowHandle);
       return FALSE;
-  }
-  SendDeferredSizeMessages(handle);
-  return wasVisible ? TRUE : FALSE;
+    }
+    const bool wasVisible = window->visible;
+    const bool placedByState = window->iconic || window->maximized;
+    switch (command) {
+      case SW_HIDE:
+        if (wasVisible) Hide(handle);
+        return wasVisible ? TRUE : FALSE;
+      case SW_SHOWNORMAL:
+      case SW_SHOWDEFAULT:
+      case SW_RESTORE:
+        if (placedByState) {
+          Restore(handle, true);
+        } else {
+          ShowAsItIs(handle, wasVisible);
+        }
+        break;
+      case SW_SHOW:
+        ShowAsItIs(handle, wasVisible);
+        break;
+      case SW_MINIMIZE:
+        Minimize(handle, false, true);
+        break;
+      case SW_SHOWMINIMIZED:
+        Minimize(handle, true, true);
+        if (ActiveWindow() != handle) ActivateWindow(handle);
+        break;
+      case SW_SHOWMAXIMIZED:
+        Maximize(handle, true);
+        break;
+      default:
+        SetLastError(kErrorInvalidParameter);
+        return FALSE;
+    }
+    SendDeferredSizeMessages(handle);
+    return wasVisible ? TRUE : FALSE;
+  });
 }
 
 BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) {
-  Window* window = LookUpWindow(handle);
-  if (window == nullptr) {
-    SetLastError(kErrorInvalidWindowHandle);
-    return FALSE;
-  }
-  if (window->iconic) {
-    // A minimised window moves where it will be restored to.
-    window->restoredRect = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
+  return OrOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
+    Window* window = LookUpWindow(handle);
+    if (window == nullptr) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return FALSE;
+    }
+    if (window->iconic) {
+      // A minimised window moves where it will be restored to.
+      window->restoredRect = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
+      return TRUE;
+    }
+    // Without repaint Windows leaves the client area as it was; there is nothing cached here
+    // to leave, so only the WM_PAINT that a resize would bring is held back.
+    const bool wasPending = window->paintPending;
+    SetWindowPlacement(handle, x, y, width, height, kSwpNoZOrder | kSwpNoActivate);
+    window = LookUpWindow(handle);
+    if (window != nullptr && !repaint) window->paintPending = wasPending;
     return TRUE;
-  }
-  // Without repaint Windows leaves the client area as it was; there is nothing cached here
-  // to leave, so only the WM_PAINT that a resize would bring is held back.
-  const bool wasPending = window->paintPending;
-  SetWindowPlacement(handle, x, y, width, height, kSwpNoZOrder | kSwpNoActivate);
-  window = LookUpWindow(handle);
-  if (window != nullptr && !repaint) window->paintPending = wasPending;
-  return TRUE;
+  });
 }

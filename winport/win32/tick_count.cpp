@@ -34,8 +34,7 @@ std::uint64_t ComputeOffset() {
     std::fprintf(stderr,
                  "winport: %s takes a number from 0 to 4294967295, not %s; the tick "
                  "count runs from the system's clock\n",
-                 winport::SettingVariable("TICK_START_MS"),
-                 winport::QuotedForMessage(setting).c_str());
+                 winport::SettingVariable("TICK_START_MS"), winport::QuotedValue(setting).c_str());
     return 0;
   }
   return static_cast<std::uint64_t>(start) - MonotonicMilliseconds();

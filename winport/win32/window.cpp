@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "activation.h"
 #include "errors.h"
@@ -112,7 +113,13 @@ Window* NewWindow(WindowClass& windowClass, DWORD exStyle, DWORD style, HINSTANC
   Window* window = LookUpWindow(handle);
   request.handle = handle;
   request.className = windowClass.name.c_str();
-  window->system = winport::window_system::TheWindowSystem().CreateWindow(request);
+  try {
+    window->system = winport::window_system::TheWindowSystem().CreateWindow(request);
+  } catch (const std::bad_alloc&) {
+    // Out of memory on the way: the record goes too, and the entry point says why.
+    RemoveWindow(handle);
+    throw;
+  }
   if (!window->system) {
     RemoveWindow(handle);
     SetLastError(kErrorNotEnoughMemory);
@@ -224,69 +231,73 @@ using namespace winport::win32;
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
-  WindowClass* windowClass = className != nullptr ? LookUpClass(className, instance) : nullptr;
-  if (const DWORD error = CheckCreation(windowClass, style, parent); error != kErrorSuccess) {
-    SetLastError(error);
-    return nullptr;
-  }
-  if (!winport::window_system::TheWindowSystem().Start()) {
-    SetLastError(kErrorDeviceNotAvailable);
-    return nullptr;
-  }
-  Window* window =
-      NewWindow(*windowClass, exStyle, style, instance, PlaceRequest(style, x, y, width, height));
-  if (window == nullptr) return nullptr;
-  const HWND handle = window->handle;
-  if (HasOverlappedSizing(style) && ApplyCreationLimits(handle) == nullptr) return nullptr;
-  window = LookUpWindow(handle);
+  return OrOutOfMemory<HWND>(nullptr, [&]() -> HWND {
+    WindowClass* windowClass = className != nullptr ? LookUpClass(className, instance) : nullptr;
+    if (const DWORD error = CheckCreation(windowClass, style, parent); error != kErrorSuccess) {
+      SetLastError(error);
+      return nullptr;
+    }
+    if (!winport::window_system::TheWindowSystem().Start()) {
+      SetLastError(kErrorDeviceNotAvailable);
+      return nullptr;
+    }
+    Window* window =
+        NewWindow(*windowClass, exStyle, style, instance, PlaceRequest(style, x, y, width, height));
+    if (window == nullptr) return nullptr;
+    const HWND handle = window->handle;
+    if (HasOverlappedSizing(style) && ApplyCreationLimits(handle) == nullptr) return nullptr;
+    window = LookUpWindow(handle);
 
-  CREATESTRUCTA create = {};
-  create.lpCreateParams = param;
-  create.hInstance = window->instance;
-  create.hMenu = menu;
-  create.hwndParent = parent;
-  create.cx = window->ClientWidth();
-  create.cy = window->ClientHeight();
-  create.x = window->rect.left;
-  create.y = window->rect.top;
-  create.style = static_cast<LONG>(style);
-  create.lpszName = windowName;
-  create.lpszClass = className;
-  create.dwExStyle = exStyle;
-  if (!SendCreationMessages(handle, create)) return nullptr;
+    CREATESTRUCTA create = {};
+    create.lpCreateParams = param;
+    create.hInstance = window->instance;
+    create.hMenu = menu;
+    create.hwndParent = parent;
+    create.cx = window->ClientWidth();
+    create.cy = window->ClientHeight();
+    create.x = window->rect.left;
+    create.y = window->rect.top;
+    create.style = static_cast<LONG>(style);
+    create.lpszName = windowName;
+    create.lpszClass = className;
+    create.dwExStyle = exStyle;
+    if (!SendCreationMessages(handle, create)) return nullptr;
 
-  // Windows defers these for overlapped windows to their first showing (ShowWindow).
-  if (!HasOverlappedSizing(style)) SendSizeMessages(handle);
-  if (style & WS_VISIBLE) {
-    const int command = (style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
-                        : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                                                : SW_SHOW;
-    ShowWindow(handle, command);
-  }
-  return LookUpWindow(handle) != nullptr ? handle : nullptr;
+    // Windows defers these for overlapped windows to their first showing (ShowWindow).
+    if (!HasOverlappedSizing(style)) SendSizeMessages(handle);
+    if (style & WS_VISIBLE) {
+      const int command = (style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
+                          : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOW;
+      ShowWindow(handle, command);
+    }
+    return LookUpWindow(handle) != nullptr ? handle : nullptr;
+  });
 }
 
 BOOL WINAPI DestroyWindow(HWND handle) {
-  Window* window = LookUpWindow(handle);
-  if (window == nullptr) {
-    SetLastError(kErrorInvalidWindowHandle);
-    return FALSE;
-  }
-  // Asked again from a procedure while on its way out: it is being destroyed already.
-  if (window->lifecycle == WindowLifecycle::kDestroying) return TRUE;
-  window->lifecycle = WindowLifecycle::kDestroying;
+  return OrOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
+    Window* window = LookUpWindow(handle);
+    if (window == nullptr) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return FALSE;
+    }
+    // Asked again from a procedure while on its way out: it is being destroyed already.
+    if (window->lifecycle == WindowLifecycle::kDestroying) return TRUE;
+    window->lifecycle = WindowLifecycle::kDestroying;
 
-  // Windows hides a visible window first (without WM_SHOWWINDOW), then moves activation and
-  // focus away from it, and only then sends the destruction messages.
-  if (window->visible) {
-    SetWindowPlacement(handle, 0, 0, 0, 0,
-                       kSwpHideWindow | kSwpNoActivate | kSwpNoSize | kSwpNoMove | kSwpNoZOrder);
-  }
-  DeactivateWindow(handle);
-  SendToWindow(handle, WM_DESTROY, 0, 0);
-  SendToWindow(handle, WM_NCDESTROY, 0, 0);
-  ReleaseWindow(handle);
-  return TRUE;
+    // Windows hides a visible window first (without WM_SHOWWINDOW), then moves activation and
+    // focus away from it, and only then sends the destruction messages.
+    if (window->visible) {
+      SetWindowPlacement(handle, 0, 0, 0, 0,
+                         kSwpHideWindow | kSwpNoActivate | kSwpNoSize | kSwpNoMove | kSwpNoZOrder);
+    }
+    DeactivateWindow(handle);
+    SendToWindow(handle, WM_DESTROY, 0, 0);
+    SendToWindow(handle, WM_NCDESTROY, 0, 0);
+    ReleaseWindow(handle);
+    return TRUE;
+  });
 }
 
 namespace winport::win32 {

@@ -80,34 +80,36 @@ WindowClass* LookUpClass(LPCSTR nameOrAtom, HINSTANCE instance) {
 using namespace winport::win32;
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
-  if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
-      windowClass->cbClsExtra < 0 || windowClass->cbWndExtra < 0) {
-    SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
-  // The extra bytes are accepted but there is nothing to read them with (no GetClassLong or
-  // GetWindowLong in this subset). A NULL window procedure is accepted as on Windows; every
-  // message to such a window then answers 0, so creating one fails at WM_NCCREATE.
-  ATOM atom = 0;
-  const LPCSTR name = windowClass->lpszClassName;
-  if (name == nullptr || IsIntegerAtom(name, &atom) || name[0] == '\0') {
-    SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
-  const HINSTANCE instance = ProgramIfNull(windowClass->hInstance);
-  if (FindClass(name, instance) != Classes().end()) {
-    SetLastError(kErrorClassAlreadyExists);
-    return 0;
-  }
-  WindowClass& added = Classes().emplace_back();
-  added.name = name;
-  added.atom = AtomFor(added.name);
-  added.instance = instance;
-  added.description = *windowClass;
-  added.description.hInstance = instance;
-  added.description.lpszClassName = nullptr;  // the caller's string need not outlive the call
-  added.description.lpszMenuName = nullptr;   // menus are not part of this subset
-  return added.atom;
+  return OrOutOfMemory<ATOM>(0, [&]() -> ATOM {
+    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
+        windowClass->cbClsExtra < 0 || windowClass->cbWndExtra < 0) {
+      SetLastError(kErrorInvalidParameter);
+      return 0;
+    }
+    // The extra bytes are accepted but there is nothing to read them with (no GetClassLong or
+    // GetWindowLong in this subset). A NULL window procedure is accepted as on Windows; every
+    // message to such a window then answers 0, so creating one fails at WM_NCCREATE.
+    ATOM atom = 0;
+    const LPCSTR name = windowClass->lpszClassName;
+    if (name == nullptr || IsIntegerAtom(name, &atom) || name[0] == '\0') {
+      SetLastError(kErrorInvalidParameter);
+      return 0;
+    }
+    const HINSTANCE instance = ProgramIfNull(windowClass->hInstance);
+    if (FindClass(name, instance) != Classes().end()) {
+      SetLastError(kErrorClassAlreadyExists);
+      return 0;
+    }
+    WindowClass& added = Classes().emplace_back();
+    added.name = name;
+    added.atom = AtomFor(added.name);
+    added.instance = instance;
+    added.description = *windowClass;
+    added.description.hInstance = instance;
+    added.description.lpszClassName = nullptr;  // the caller's string need not outlive the call
+    added.description.lpszMenuName = nullptr;   // menus are not part of this subset
+    return added.atom;
+  });
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {

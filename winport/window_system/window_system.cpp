@@ -16,7 +16,7 @@ WindowSystem& TheWindowSystem() {
     }
     if (std::strcmp(value, "headless") == 0) return HeadlessWindowSystem();
     std::fprintf(stderr, "winport: %s takes sdl or headless, not %s; using sdl\n",
-                 SettingVariable("WINDOW_SYSTEM"), QuotedForMessage(value).c_str());
+                 SettingVariable("WINDOW_SYSTEM"), QuotedValue(value).c_str());
     return SdlWindowSystem();
   }();
   return chosen;

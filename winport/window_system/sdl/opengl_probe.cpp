@@ -36,7 +36,9 @@ OpenGLSupport ProbeWayland() {
 OpenGLSupport Probe() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "wayland") == 0) return ProbeWayland();
-  return ProbeX11OpenGL(SdlVideoX11Witness());
+  int screen = 0;
+  xcb_connection_t* witness = SdlVideoX11Witness(&screen);
+  return ProbeX11OpenGL(witness, screen);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "settings/settings.h"
 #include "wayland/wayland_session.h"
+#include "x11/x11_deadline.h"
 #include "x11/x11_errors.h"
 
 namespace winport::window_system {
@@ -26,9 +27,9 @@ namespace {
 enum class State { kNotStarted, kRunning, kFailed };
 State state = State::kNotStarted;
 
-// The connection that found the X server answering, kept open for the life of the process as a
-// witness of the server (x11_errors.h): nothing is asked on it.
-Display* witness = nullptr;
+// The connection that found the X server answering is kept open for the life of the process as a
+// witness of the server (x11_errors.h): nothing is asked on it. The screen $DISPLAY names.
+int witnessScreen = -1;
 
 // Whether the process is out of descriptors, or nearly: Xlib and libwayland fail without saying
 // why when they cannot have the few they need (a socket, the X authority file).
@@ -49,10 +50,9 @@ bool X11DisplayAnswers(std::string* whyNot) {
     return false;
   }
   errno = 0;
-  witness = XOpenDisplay(nullptr);
-  if (witness != nullptr) return true;
+  if (OpenX11Witness(&witnessScreen)) return true;
   const int error = errno;
-  *whyNot = "the X display " + QuotedForMessage(name) + " does not answer";
+  *whyNot = "the X display " + QuotedValue(name).str() + " does not answer";
   if (error != 0) *whyNot += std::string(" (") + std::strerror(error) + ")";
   return false;
 }
@@ -134,9 +134,8 @@ bool EnsureSdlVideo() {
   // that screen. SDL 2.26 places a window on the first display whose bounds hold its centre, and
   // with XRandR it lists every screen's outputs, screen 0's first, all starting at 0,0: screen 0
   // always wins. Without XRandR it knows the named screen alone, whole.
-  if (witness != nullptr && DefaultScreen(witness) != 0)
-    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-  if (std::strcmp(driver, "x11") == 0) WatchX11ServerThrough(witness);
+  if (witnessScreen > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+  if (std::strcmp(driver, "x11") == 0) WatchX11ServerThrough();
   // SDL 2.26 answers the close of the last window with SDL_QUIT as well as the window's close
   // event. Windows has one close request per window, so SDL_QUIT is kept for what only it
   // reports: SIGINT and SIGTERM, which SDL turns into SDL_QUIT (see sdl_events.cpp).
@@ -162,7 +161,12 @@ bool EnsureSdlVideo() {
   const bool withoutBus = !SessionBusAnnounced();
   if (withoutBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
-  const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video start opens SDL's connections (x11_deadline.h).
+  int started = 0;
+  {
+    const X11Deadline deadline(kX11OpeningBound);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
   if (withoutBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
   if (started != 0) {
     const char* shortOf = ProcessShortOf();
@@ -196,8 +200,9 @@ bool SdlVideoFailed() {
   return state == State::kFailed;
 }
 
-Display* SdlVideoX11Witness() {
-  return witness;
+xcb_connection_t* SdlVideoX11Witness(int* screen) {
+  *screen = witnessScreen;
+  return X11Witness();
 }
 
 }  // namespace winport::window_system

@@ -20,6 +20,7 @@
 #include "wayland/wayland_shm_surface.h"
 #include "x11/x11_class_hint.h"
 #include "x11/x11_colormap.h"
+#include "x11/x11_deadline.h"
 #include "x11/x11_drop_refusal.h"
 #include "x11/x11_shm_surface.h"
 #include "x11/x11_window_loss.h"
@@ -174,10 +175,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
   // only then: such a visual makes SDL load the OpenGL library, which the reference device does
   // not use. Without one (or where the server has no such visual): a plain window.
   SDL_Window* window = nullptr;
-  if (OpenGLDeviceCouldRun()) {
-    window = SDL_CreateWindow("", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  const bool openGl = OpenGLDeviceCouldRun();
+  {
+    // SDL's round trips on its connection (x11_deadline.h).
+    const X11Deadline deadline(kX11OpeningBound, X11Deadline::kEverySocket);
+    if (openGl) window = SDL_CreateWindow("", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    if (window == nullptr) window = SDL_CreateWindow("", x, y, width, height, flags);
   }
-  if (window == nullptr) window = SDL_CreateWindow("", x, y, width, height, flags);
   if (window == nullptr) {
     std::fprintf(stderr, "winport: cannot create a window: %s\n", SDL_GetError());
     return nullptr;
@@ -186,6 +190,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
       new SdlWindow(request.handle, window, request.borderless, request.closable));
   const NativeWindow& native = made->native_;
   if (native.kind == NativeWindow::Kind::kX11) {
+    WatchX11Connection(native.x11Display);
     // WM_CLASS is read by window managers when the window is mapped, so it is set while hidden;
     // so are the hints without a close command.
     SetX11ClassHint(native.x11Display, native.x11Window, request.className);

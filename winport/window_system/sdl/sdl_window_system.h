@@ -12,6 +12,8 @@
 
 struct _XDisplay;
 
+struct xcb_connection_t;
+
 namespace winport::window_system {
 
 class SdlWindow final : public SystemWindow {
@@ -99,9 +101,9 @@ bool EnsureSdlVideo();
 bool SdlVideoRunning();
 // It was tried and did not start.
 bool SdlVideoFailed();
-// The connection that found the X server answering, kept open for the life of the process;
-// nullptr on Wayland.
-_XDisplay* SdlVideoX11Witness();
+// The connection that found the X server answering, kept open for the life of the process, and
+// the screen $DISPLAY names; nullptr on Wayland.
+xcb_connection_t* SdlVideoX11Witness(int* screen);
 
 // sdl_events.cpp: every event SDL has, turned into upcalls. Does nothing before SDL video runs.
 void PumpSdlEvents();

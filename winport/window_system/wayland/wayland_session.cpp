@@ -56,17 +56,18 @@ bool WaylandDisplayAnswers(std::string* whyNot) {
   if (socket == nullptr || socket[0] == '\0') socket = "wayland-0";
   std::string tried;
   if (handed != nullptr) {
-    tried = "the Wayland socket handed over in WAYLAND_SOCKET=" + QuotedForMessage(handed);
+    tried = "the Wayland socket handed over in WAYLAND_SOCKET=" + QuotedValue(handed).str();
   } else if (socket[0] == '/') {
-    tried = "the Wayland socket " + QuotedForMessage(socket);
+    tried = "the Wayland socket " + QuotedValue(socket).str();
   } else if (runtime == nullptr || runtime[0] == '\0') {
     // A socket named relative to a runtime directory that is not set cannot exist; libwayland
     // would say so on standard error, which only confuses the message that follows.
     *whyNot = std::string("no Wayland socket: XDG_RUNTIME_DIR is not set (for ") +
-              QuotedForMessage(socket) + ")";
+              QuotedValue(socket).str() + ")";
     return false;
   } else {
-    tried = "the Wayland socket " + QuotedForMessage((std::string(runtime) + "/" + socket).c_str());
+    tried =
+        "the Wayland socket " + QuotedValue((std::string(runtime) + "/" + socket).c_str()).str();
   }
   errno = 0;
   wl_display* display = wl_display_connect(nullptr);

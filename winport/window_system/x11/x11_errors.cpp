@@ -1,14 +1,18 @@
 #include "x11_errors.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+
+#include "x11_deadline.h"
 
 namespace winport::window_system {
 namespace {
@@ -32,19 +36,63 @@ std::array<Sink, kSinks> sinks;
 constexpr int kMostLogged = 5;
 int logged = 0;
 
-// Read by the SIGSEGV handler, written once before it is installed.
+// The witness's socket once it is open; the SIGSEGV handler reads its copy, written once before
+// the handler is installed.
+int witnessSocket = -1;
 int witnessConnection = -1;
 struct sigaction previousSegv = {};
 
 // Only async-signal-safe calls: Xlib may be in any state.
-[[noreturn]] void EndForLostServer() {
-  constexpr char kMessage[] = "winport: the connection to the X server was lost; ending\n";
-  const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+template <std::size_t N>
+[[noreturn]] void EndWith(const char (&message)[N]) {
+  const ssize_t written = write(STDERR_FILENO, message, N - 1);
   static_cast<void>(written);
   _exit(1);
 }
 
-int ConnectionLost(Display*) {
+[[noreturn]] void EndForLostServer() {
+  EndWith("winport: the connection to the X server was lost; ending\n");
+}
+
+// Xlib calls this for any connection that libxcb has closed, and libxcb closes one for more than
+// the server going away: what it says is the cause (reading two fields, nothing that allocates).
+int ConnectionLost(Display* display) {
+  const int error = errno;
+  switch (xcb_connection_has_error(XGetXCBConnection(display))) {
+    case 0:
+      // The connection is whole: Xlib gave it up itself, as it does when it cannot allocate an
+      // event's queue entry (_XEnq), just after the allocation failed.
+      if (error == ENOMEM) {
+        EndWith(
+            "winport: out of memory: the X client library (Xlib) gave up its connection; "
+            "ending\n");
+      }
+      break;
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      EndWith(
+          "winport: out of memory: the X client library (libxcb) closed the connection to the X "
+          "server; ending\n");
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+      EndWith("winport: a request too long for the X server closed the connection to it; ending\n");
+    case XCB_CONN_CLOSED_PARSE_ERR:
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      EndWith("winport: the X display's name cannot be used; ending\n");
+    case XCB_CONN_CLOSED_FDPASSING_FAILED:
+      EndWith("winport: passing a file descriptor to the X server failed; ending\n");
+    default:
+      break;
+  }
+  // libxcb saw only the end of a socket that a deadline or the watch shut down (x11_deadline.h).
+  switch (LastX11DeadlineVerdict()) {
+    case X11DeadlineVerdict::kClientOutOfMemory:
+      EndWith(
+          "winport: out of memory: the X client library lost a reply from the X server, which "
+          "answers, and waited for it; ending\n");
+    case X11DeadlineVerdict::kServerSilent:
+      EndWith("winport: the X server did not answer within 5 s; ending\n");
+    case X11DeadlineVerdict::kNone:
+      break;
+  }
   EndForLostServer();
 }
 
@@ -73,6 +121,9 @@ int OnError(Display* display, XErrorEvent* error) {
 }
 
 void CrashedOnLostServer(int) {
+  // The handler before this one may read errno: a fault after a failed allocation is told by its
+  // ENOMEM (entry.cpp), which the peek below would overwrite.
+  const int error = errno;
   char byte;
   // The server sends every client MappingNotify unasked, so the witness may hold bytes: only its
   // end (0) or a broken socket says the server is gone.
@@ -82,6 +133,7 @@ void CrashedOnLostServer(int) {
   }
   // Returning runs the faulting instruction again, under the previous handler.
   sigaction(SIGSEGV, &previousSegv, nullptr);
+  errno = error;
 }
 
 }  // namespace
@@ -94,9 +146,33 @@ void InstallX11ErrorPolicy() {
   XSetErrorHandler(OnError);
 }
 
-void WatchX11ServerThrough(Display* witness) {
-  if (witness == nullptr || witnessConnection >= 0) return;
-  witnessConnection = ConnectionNumber(witness);
+namespace {
+xcb_connection_t* witness = nullptr;
+}  // namespace
+
+xcb_connection_t* X11Witness() {
+  return witness;
+}
+
+bool OpenX11Witness(int* screen) {
+  if (witness != nullptr) return true;
+  xcb_connection_t* connection = nullptr;
+  {
+    const X11Deadline deadline(kX11OpeningBound);
+    connection = xcb_connect(nullptr, screen);
+  }
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  witness = connection;
+  witnessSocket = xcb_get_file_descriptor(connection);
+  return true;
+}
+
+void WatchX11ServerThrough() {
+  if (witnessSocket < 0 || witnessConnection >= 0) return;
+  witnessConnection = witnessSocket;
   struct sigaction action = {};
   action.sa_handler = CrashedOnLostServer;
   sigemptyset(&action.sa_mask);

@@ -1,9 +1,10 @@
 // The one X error policy of the process. Xlib has one protocol error handler and one I/O error
 // handler for every connection of the process (SDL's, the surfaces' own, a message box's), so they
 // are installed here alone, before the first connection is opened:
-//   - a broken connection (the server died or was killed) ends the program at once with one line
-//     and exit code 1: nothing can be drawn any more, and SDL and Mesa do not expect their
-//     connection to vanish;
+//   - a broken connection (the server died or was killed, or libxcb closed it: out of memory, a
+//     request too long) ends the program at once with one line that names the cause and exit
+//     code 1: nothing can be drawn any more, and SDL and Mesa do not expect their connection to
+//     vanish;
 //   - a protocol error that a connection of ours expects (a surface's put to a window destroyed
 //     under it) goes to that connection's sink;
 //   - an error about a window that another client destroyed means only that it is gone, which its
@@ -17,17 +18,26 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace winport::window_system {
 
 // Installs both handlers, once. Call before any X connection is opened.
 void InstallX11ErrorPolicy();
 
-// Keeps `witness`, a connection on which nothing is ever asked, as a witness of the server: Mesa's
-// GLX dereferences an empty reply when the server has gone, instead of reporting the lost
+// Opens the witness (below) to the server $DISPLAY names, and says whether it answers and which of
+// its screens is named. Through libxcb alone: Xlib's XOpenDisplay, under a failed allocation,
+// crashes, asserts, or waits forever destroying a condition variable it never made.
+bool OpenX11Witness(int* screen);
+// The witness, for a few plain requests at start-up whose replies it then holds no more (the OpenGL
+// probe); nullptr before OpenX11Witness has succeeded.
+xcb_connection_t* X11Witness();
+
+// Keeps the witness, a connection on which nothing is ever asked, as a witness of the server:
+// Mesa's GLX dereferences an empty reply when the server has gone, instead of reporting the lost
 // connection, and a SIGSEGV once the witness has reached its end is taken for that and ends the
 // program as a broken connection does. Any other SIGSEGV goes on to the handler there was before.
-void WatchX11ServerThrough(Display* witness);
+void WatchX11ServerThrough();
 
 // Protocol errors on `display` (a connection of ours other than SDL's) go to `sink` with `data`,
 // on the thread inside the Xlib call that read them. Until RemoveX11ErrorSink.

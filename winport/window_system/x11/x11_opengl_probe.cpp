@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "x11_deadline.h"
+
 namespace winport::window_system {
 
 namespace {
@@ -104,16 +106,19 @@ bool IsLocalConnection(xcb_connection_t* connection) {
   return address.ss_family == AF_UNIX;
 }
 
-OpenGLSupport Probe(Display* shared) {
+OpenGLSupport Probe(xcb_connection_t* shared, int sharedScreen) {
+  // libxcb's reply wait has no bound when an allocation fails (x11_deadline.h); past it the
+  // connection ends, the replies are missing, and the probe answers as for a server without GLX.
+  const X11Deadline deadline(kX11OpeningBound);
   OpenGLSupport support;
   int screen = 0;
   std::unique_ptr<xcb_connection_t, Disconnect> own;
   if (shared != nullptr) {
-    screen = DefaultScreen(shared);
+    screen = sharedScreen;
   } else {
     own.reset(xcb_connect(nullptr, &screen));
   }
-  xcb_connection_t* const connection = shared != nullptr ? XGetXCBConnection(shared) : own.get();
+  xcb_connection_t* const connection = shared != nullptr ? shared : own.get();
   if (xcb_connection_has_error(connection) != 0) {
     support.whyNot = "no connection to the X server";
     return support;
@@ -155,8 +160,8 @@ OpenGLSupport Probe(Display* shared) {
 
 }  // namespace
 
-const OpenGLSupport& ProbeX11OpenGL(Display* shared) {
-  static const OpenGLSupport support = Probe(shared);
+const OpenGLSupport& ProbeX11OpenGL(xcb_connection_t* shared, int screen) {
+  static const OpenGLSupport support = Probe(shared, screen);
   return support;
 }
 

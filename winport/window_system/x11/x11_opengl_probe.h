@@ -10,7 +10,7 @@
 
 #include "sdl/opengl_probe.h"
 
-struct _XDisplay;
+struct xcb_connection_t;
 
 namespace winport::window_system {
 
@@ -18,6 +18,6 @@ namespace winport::window_system {
 // later calls return the same answer. Asked on `shared`, a connection of ours to that display that
 // is kept open and on which nothing else is waiting, when there is one (a connection fewer at
 // start-up), else on a short-lived connection of its own.
-const OpenGLSupport& ProbeX11OpenGL(_XDisplay* shared);
+const OpenGLSupport& ProbeX11OpenGL(xcb_connection_t* shared, int screen);
 
 }  // namespace winport::window_system

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "x11_deadline.h"
 #include "x11_errors.h"
 
 namespace winport::window_system {
@@ -74,11 +75,13 @@ class X11ShmSurface final : public PixelSurface {
   // to it then fails) and are the surface's to take.
   explicit X11ShmSurface(Display* display) : display_(display) {
     AddX11ErrorSink(display_, TakeError, this);
+    WatchX11Connection(display_);
   }
 
   ~X11ShmSurface() override {
     DestroyImages();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
+    StopWatchingX11Connection(display_);
     RemoveX11ErrorSink(display_);
     XCloseDisplay(display_);
   }
@@ -96,8 +99,10 @@ class X11ShmSurface final : public PixelSurface {
       *whyNot = "the X server has no MIT-SHM extension";
       return false;
     }
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window_, &attributes)) {
+    // Xlib can answer without filling it in, or without a visual, when an allocation on its way
+    // failed: what it left is read as no visual.
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(display_, window_, &attributes) || attributes.visual == nullptr) {
       *whyNot = "the window's attributes cannot be read";
       return false;
     }
@@ -131,6 +136,10 @@ class X11ShmSurface final : public PixelSurface {
     // visibility events.
     XSelectInput(display_, window_, VisibilityChangeMask);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
+    if (gc_ == nullptr) {
+      *whyNot = "out of memory for a graphics context";
+      return false;
+    }
     // Try the shared memory once now: a server on another machine cannot attach it.
     if (!CreateImages(1, 1)) {
       *whyNot = "the X server cannot attach shared memory";
@@ -481,7 +490,11 @@ class X11ShmSurface final : public PixelSurface {
 std::unique_ptr<PixelSurface> CreateX11ShmSurface(Display* sdlDisplay, ::Window window,
                                                   std::string* whyNot) {
   // Our own connection to the same server, by the name SDL's connection was opened with.
-  Display* display = XOpenDisplay(DisplayString(sdlDisplay));
+  Display* display = nullptr;
+  {
+    const X11Deadline deadline(kX11OpeningBound);
+    display = XOpenDisplay(DisplayString(sdlDisplay));
+  }
   if (display == nullptr) {
     *whyNot = "no second connection to the X server";
     return nullptr;
