@@ -38,6 +38,7 @@
 #include "settings/settings.h"
 #include "win32/dxgi_services.h"
 #include "window_system/gl_surface.h"
+#include "window_system/window_system_call.h"
 
 namespace winport::d3d10 {
 
@@ -139,6 +140,7 @@ class OpenGLPresenter final : public Presenter {
 
   // The colour is what the texels store (an _SRGB view's encoding is done by the device).
   void Clear(const FLOAT rgba[4]) override {
+    const window_system::WindowSystemCall call;
     // Rounded here by Direct3D's rule and handed to GL as the exact 8-bit value, which GL's own
     // rounding (ties to even, on Mesa) keeps: the two devices then store the same bytes.
     for (int i = 0; i < 4; ++i) colour_[i] = UnormByte(rgba[i]) / 255.0f;
@@ -153,6 +155,7 @@ class OpenGLPresenter final : public Presenter {
   }
 
   void Present(UINT syncInterval) override {
+    const window_system::WindowSystemCall call;
     const Target target = CurrentTarget();
     if (target.where == Where::kNowhere || !MakeCurrent()) return;
     const int interval = static_cast<int>(std::min(syncInterval, 4u));
@@ -173,6 +176,7 @@ class OpenGLPresenter final : public Presenter {
   const char* Describe() const override { return description_.c_str(); }
 
   void Read(void* texels) override {
+    const window_system::WindowSystemCall call;
     const Target target = CurrentTarget();
     if (target.where == Where::kNowhere || !MakeCurrent()) {
       FillWithColour(texels);

@@ -8,6 +8,8 @@
 // close request and goes on (declining it, as Windows lets it), is left alone.
 #pragma once
 
+#include "window_system/window_system_call.h"
+
 namespace winport::window_system {
 
 // After SDL has installed its handlers (SDL video runs): handlers that pass each signal on to
@@ -19,15 +21,5 @@ void EndingSignalTaken();
 // The program's thread is about to take events: when it took a signal's close request before,
 // it has gone round its loop since, by its own choice, and is no longer watched for that signal.
 void EventsPumped();
-
-// Marks a call into the window system that may wait for it, for as long as the object lives. Made
-// on the program's thread only.
-class WindowSystemCall {
- public:
-  WindowSystemCall();
-  ~WindowSystemCall();
-  WindowSystemCall(const WindowSystemCall&) = delete;
-  WindowSystemCall& operator=(const WindowSystemCall&) = delete;
-};
 
 }  // namespace winport::window_system
