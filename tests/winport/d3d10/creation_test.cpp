@@ -21,6 +21,10 @@ constexpr const char* kWineMakesWhatItCan =
 constexpr const char* kWineFailsMissingDrivers =
     "fails every driver type it does not have with E_FAIL";
 
+// Direct3D 9's D3DERR_INVALIDCALL, which Wine's shared Direct3D core (wined3d) answers with and
+// Wine 10's d3d10 hands back unchanged; not in the Direct3D 10 headers.
+constexpr HRESULT kWined3dInvalidCall = static_cast<HRESULT>(0x8876086AL);
+
 struct CreationArguments {
   D3D10_DRIVER_TYPE driverType = D3D10_DRIVER_TYPE_HARDWARE;
   UINT sdkVersion = D3D10_SDK_VERSION;
@@ -71,7 +75,7 @@ const std::vector<CreationCase> kCreationCases = {
      E_INVALIDARG,
      E_INVALIDARG,
      nullptr,
-     {{{8}, E_INVALIDARG, "writes through the NULL device pointer and crashes", true}}},
+     {{{8, 10}, E_INVALIDARG, "writes through the NULL device pointer and crashes", true}}},
     {"no window",
      [](CreationArguments& a) { a.desc.OutputWindow = NULL; },
      DXGI_ERROR_INVALID_CALL,
@@ -117,9 +121,9 @@ const std::vector<CreationCase> kCreationCases = {
      E_INVALIDARG,
      nullptr,
      {{{10},
-       DXGI_ERROR_INVALID_CALL,
-       "refuses a sample count the device has no quality levels for as an invalid call; Windows "
-       "documents E_INVALIDARG"}}},
+       kWined3dInvalidCall,
+       "passes on the D3DERR_INVALIDCALL of its Direct3D core for a sample count it cannot make; "
+       "Windows documents E_INVALIDARG"}}},
     {"quality level 5 of one sample",
      [](CreationArguments& a) { a.desc.SampleDesc.Quality = 5; },
      E_INVALIDARG,
