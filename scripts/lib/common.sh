@@ -107,7 +107,7 @@ ensure_packages() {
   fi
   run_logged "updating the package lists" "10-30 s" "$log" "${elevate[@]}" apt-get update ||
     fail "apt-get update failed; the whole log: $log"
-  run_logged "installing the missing packages" "1-2 minutes on a fresh Debian 12" "$log" \
+  run_logged "installing the missing packages" "1-2 minutes on a fresh Debian machine" "$log" \
     "${elevate[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -o Dpkg::Use-Pty=0 \
     "${missing[@]}" ||
     fail "installing the packages failed (the reason is above); the whole log: $log"

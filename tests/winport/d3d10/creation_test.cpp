@@ -16,10 +16,14 @@ namespace d3d10_test {
 namespace {
 
 constexpr const char* kWineMakesWhatItCan =
-    "Wine 8 does not check this and makes the swap chain; Windows refuses it (Wine's conformance "
-    "tests), as winport does";
+    "does not check this and makes the swap chain; Windows refuses it (Wine's conformance tests), "
+    "as winport does";
 constexpr const char* kWineFailsMissingDrivers =
-    "Wine 8 fails every driver type it does not have with E_FAIL";
+    "fails every driver type it does not have with E_FAIL";
+
+// Direct3D 9's D3DERR_INVALIDCALL, which Wine's shared Direct3D core (wined3d) answers with and
+// Wine 10's d3d10 hands back unchanged; not in the Direct3D 10 headers.
+constexpr HRESULT kWined3dInvalidCall = static_cast<HRESULT>(0x8876086AL);
 
 struct CreationArguments {
   // The program's own, where a window system with OpenGL can give it; the headless one has none.
@@ -35,81 +39,162 @@ struct CreationArguments {
 struct CreationCase {
   const char* name;
   void (*change)(CreationArguments& arguments);
-  HRESULT expected;  // Windows and winport, unless `differs` says otherwise
-  HRESULT underWine;
-  const char* differs;  // why Wine's or winport's result is not Windows'
-  bool crashesWine = false;
+  HRESULT windows;  // Windows' answer, as documented and as Wine's conformance tests record it
+  HRESULT winport;
+  const char* winportDiffers;  // why winport's answer is not Windows'
+  std::vector<WineDifference> wine;
 };
 
 const std::vector<CreationCase> kCreationCases = {
-    {"the program's own arguments", [](CreationArguments&) {}, S_OK, S_OK, nullptr},
-    {"SDK version 0", [](CreationArguments& a) { a.sdkVersion = 0; }, E_INVALIDARG, E_INVALIDARG,
-     nullptr},
+    {"the program's own arguments", [](CreationArguments&) {}, S_OK, S_OK, nullptr, {}},
+    {"SDK version 0",
+     [](CreationArguments& a) { a.sdkVersion = 0; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {}},
     {"an SDK version newer than the headers'",
-     [](CreationArguments& a) { a.sdkVersion = D3D10_SDK_VERSION + 1; }, E_INVALIDARG, E_INVALIDARG,
-     nullptr},
-    {"no description", [](CreationArguments& a) { a.passDesc = false; }, DXGI_ERROR_INVALID_CALL,
-     DXGI_ERROR_INVALID_CALL, nullptr},
-    {"no swap chain pointer", [](CreationArguments& a) { a.passSwapChain = false; },
-     DXGI_ERROR_INVALID_CALL, DXGI_ERROR_INVALID_CALL,
-     "Windows makes the device alone; Wine 8 refuses, and so does winport, whose devices "
-     "exist for their swap chains"},
-    {"no device pointer", [](CreationArguments& a) { a.passDevice = false; }, E_INVALIDARG,
-     E_INVALIDARG, "Wine 8 writes through the NULL device pointer and crashes", true},
-    {"no window", [](CreationArguments& a) { a.desc.OutputWindow = NULL; }, DXGI_ERROR_INVALID_CALL,
-     DXGI_ERROR_INVALID_CALL, nullptr},
+     [](CreationArguments& a) { a.sdkVersion = D3D10_SDK_VERSION + 1; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {}},
+    {"no description",
+     [](CreationArguments& a) { a.passDesc = false; },
+     DXGI_ERROR_INVALID_CALL,
+     DXGI_ERROR_INVALID_CALL,
+     nullptr,
+     {}},
+    {"no swap chain pointer",
+     [](CreationArguments& a) { a.passSwapChain = false; },
+     S_OK,
+     DXGI_ERROR_INVALID_CALL,
+     "Windows makes the device alone; winport's devices exist for their "
+     "swap chains",
+     {{{8, 10}, DXGI_ERROR_INVALID_CALL, "refuses to make the device without its swap chain"}}},
+    {"no device pointer",
+     [](CreationArguments& a) { a.passDevice = false; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {{{8, 10}, E_INVALIDARG, "writes through the NULL device pointer and crashes", true}}},
+    {"no window",
+     [](CreationArguments& a) { a.desc.OutputWindow = NULL; },
+     DXGI_ERROR_INVALID_CALL,
+     DXGI_ERROR_INVALID_CALL,
+     nullptr,
+     {}},
     {"a destroyed window",
      [](CreationArguments& a) {
        TestWindow gone(320, 240, WS_OVERLAPPEDWINDOW);
        a.desc.OutputWindow = gone.get();
      },
-     DXGI_ERROR_INVALID_CALL, S_OK, kWineMakesWhatItCan},
-    {"no buffers", [](CreationArguments& a) { a.desc.BufferCount = 0; }, DXGI_ERROR_INVALID_CALL,
-     DXGI_ERROR_INVALID_CALL, nullptr},
+     DXGI_ERROR_INVALID_CALL,
+     DXGI_ERROR_INVALID_CALL,
+     nullptr,
+     {{{8, 10}, S_OK, kWineMakesWhatItCan}}},
+    {"no buffers",
+     [](CreationArguments& a) { a.desc.BufferCount = 0; },
+     DXGI_ERROR_INVALID_CALL,
+     DXGI_ERROR_INVALID_CALL,
+     nullptr,
+     {}},
     {"more than DXGI_MAX_SWAP_CHAIN_BUFFERS buffers",
      [](CreationArguments& a) { a.desc.BufferCount = DXGI_MAX_SWAP_CHAIN_BUFFERS + 1; },
-     DXGI_ERROR_INVALID_CALL, DXGI_ERROR_INVALID_CALL, nullptr},
+     DXGI_ERROR_INVALID_CALL,
+     DXGI_ERROR_INVALID_CALL,
+     nullptr,
+     {}},
     {"an unknown swap effect",
      [](CreationArguments& a) { a.desc.SwapEffect = static_cast<DXGI_SWAP_EFFECT>(7); },
-     DXGI_ERROR_INVALID_CALL, DXGI_ERROR_INVALID_CALL, nullptr},
-    {"no samples", [](CreationArguments& a) { a.desc.SampleDesc.Count = 0; },
-     DXGI_ERROR_INVALID_CALL, S_OK, kWineMakesWhatItCan},
-    {"64 samples", [](CreationArguments& a) { a.desc.SampleDesc.Count = 64; }, E_INVALIDARG,
-     E_INVALIDARG, nullptr},
-    {"quality level 5 of one sample", [](CreationArguments& a) { a.desc.SampleDesc.Quality = 5; },
-     E_INVALIDARG, S_OK, kWineMakesWhatItCan},
-    {"format UNKNOWN", [](CreationArguments& a) { a.desc.BufferDesc.Format = DXGI_FORMAT_UNKNOWN; },
-     E_INVALIDARG, E_INVALIDARG, nullptr},
+     DXGI_ERROR_INVALID_CALL,
+     DXGI_ERROR_INVALID_CALL,
+     nullptr,
+     {}},
+    {"no samples",
+     [](CreationArguments& a) { a.desc.SampleDesc.Count = 0; },
+     DXGI_ERROR_INVALID_CALL,
+     DXGI_ERROR_INVALID_CALL,
+     nullptr,
+     {{{8, 10}, S_OK, kWineMakesWhatItCan}}},
+    {"64 samples",
+     [](CreationArguments& a) { a.desc.SampleDesc.Count = 64; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {{{10},
+       kWined3dInvalidCall,
+       "passes on the D3DERR_INVALIDCALL of its Direct3D core for a sample count it cannot make; "
+       "Windows documents E_INVALIDARG"}}},
+    {"quality level 5 of one sample",
+     [](CreationArguments& a) { a.desc.SampleDesc.Quality = 5; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {{{8, 10}, S_OK, kWineMakesWhatItCan}}},
+    {"format UNKNOWN",
+     [](CreationArguments& a) { a.desc.BufferDesc.Format = DXGI_FORMAT_UNKNOWN; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {}},
     {"a block-compressed format",
-     [](CreationArguments& a) { a.desc.BufferDesc.Format = DXGI_FORMAT_BC5_UNORM; }, E_INVALIDARG,
-     E_INVALIDARG, nullptr},
+     [](CreationArguments& a) { a.desc.BufferDesc.Format = DXGI_FORMAT_BC5_UNORM; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {}},
     {"a 16-bit float format",
      [](CreationArguments& a) { a.desc.BufferDesc.Format = DXGI_FORMAT_R16G16B16A16_FLOAT; },
-     E_INVALIDARG, S_OK, "valid on Windows; winport holds formats of 8-bit channels only"},
+     S_OK,
+     E_INVALIDARG,
+     "valid on Windows; winport holds formats of 8-bit channels only",
+     {}},
     {"the reference driver type",
-     [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_REFERENCE; }, S_OK, E_FAIL,
-     "Wine 8 has no reference rasteriser"},
-    {"the null driver type", [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_NULL; },
-     DXGI_ERROR_UNSUPPORTED, E_FAIL, kWineFailsMissingDrivers},
+     [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_REFERENCE; },
+     S_OK,
+     S_OK,
+     nullptr,
+     {{{8, 10}, E_FAIL, "has no reference rasteriser"}}},
+    {"the null driver type",
+     [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_NULL; },
+     DXGI_ERROR_UNSUPPORTED,
+     DXGI_ERROR_UNSUPPORTED,
+     nullptr,
+     {{{8, 10}, E_FAIL, kWineFailsMissingDrivers}}},
     {"the software driver type without a module",
-     [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_SOFTWARE; }, E_INVALIDARG, E_FAIL,
-     kWineFailsMissingDrivers},
-    {"the WARP driver type", [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_WARP; },
-     DXGI_ERROR_UNSUPPORTED, S_OK,
-     "Wine 8 makes its hardware device for WARP; winport has no WARP device"},
+     [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_SOFTWARE; },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {{{8, 10}, E_FAIL, kWineFailsMissingDrivers}}},
+    {"the WARP driver type",
+     [](CreationArguments& a) { a.driverType = D3D10_DRIVER_TYPE_WARP; },
+     S_OK,
+     DXGI_ERROR_UNSUPPORTED,
+     "winport has no WARP device",
+     // Windows' answer, but not Windows' device.
+     {{{8, 10}, S_OK, "makes its hardware device for WARP"}}},
     {"an unknown driver type",
-     [](CreationArguments& a) { a.driverType = static_cast<D3D10_DRIVER_TYPE>(99); }, E_INVALIDARG,
-     E_FAIL, kWineFailsMissingDrivers},
+     [](CreationArguments& a) { a.driverType = static_cast<D3D10_DRIVER_TYPE>(99); },
+     E_INVALIDARG,
+     E_INVALIDARG,
+     nullptr,
+     {{{8, 10}, E_FAIL, kWineFailsMissingDrivers}}},
 };
 
 class CreationArgumentTest : public testing::TestWithParam<CreationCase> {};
 
 // Each case changes one argument of the program's own call. On failure both out pointers are NULL
-// (Wine 8 leaves the swap chain pointer as it was: only the device pointer is checked there).
+// (Wine, 8.0 at least, leaves the swap chain pointer as it was: only the device pointer is checked
+// there).
 TEST_P(CreationArgumentTest, GivesThePlatformsResult) {
   const CreationCase& row = GetParam();
-  if (kUnderWine && row.crashesWine) GTEST_SKIP() << row.differs;
-  if (row.differs != nullptr) RecordProperty("differs", row.differs);
+  const WineDifference* wine = RunningWinesDifference(row.wine);
+  if (wine != nullptr && wine->crashes) GTEST_SKIP() << AboutRunningWine(wine->why);
+  std::string note;
+  const HRESULT expected = Expected(row.windows, row.winport, row.winportDiffers, row.wine, &note);
+  if (!note.empty()) RecordProperty("differs", note);
 
   CreationArguments arguments;
   arguments.desc = ProgramDesc(SharedWindow(), 64, 32);
@@ -122,15 +207,15 @@ TEST_P(CreationArgumentTest, GivesThePlatformsResult) {
       arguments.passDesc ? &arguments.desc : NULL, arguments.passSwapChain ? &swapChain : NULL,
       arguments.passDevice ? &device : NULL);
 
-  const HRESULT expected = OnPlatform(row.expected, row.underWine);
   EXPECT_EQ(result, expected) << row.name << ": got " << HexResult(result) << ", expected "
                               << HexResult(expected)
-                              << (row.differs != nullptr ? std::string(" (") + row.differs + ")"
-                                                         : std::string());
+                              << (note.empty() ? std::string() : " (" + note + ")");
   if (SUCCEEDED(result)) {
-    ASSERT_NE(swapChain, nullptr);
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(swapChain->Release(), 0u);
+    if (arguments.passSwapChain) {
+      ASSERT_NE(swapChain, nullptr);
+      EXPECT_EQ(swapChain->Release(), 0u);
+    }
     EXPECT_EQ(device->Release(), 0u);
     return;
   }

@@ -86,6 +86,41 @@ bool OnHeadlessWindowSystem() {
 #endif
 }
 
+const WineDifference* RunningWinesDifference(const std::vector<WineDifference>& differences) {
+  for (const WineDifference& difference : differences) {
+    if (UnderWineOf(difference.versions)) return &difference;
+  }
+  return nullptr;
+}
+
+bool UnderWineOf(const std::vector<int>& versions) {
+  if (!kUnderWine) return false;
+  static const int running = WineMajorVersion();
+  for (const int version : versions) {
+    if (version == running) return true;
+  }
+  return false;
+}
+
+std::string AboutRunningWine(const char* why) {
+  static const std::string version = WineVersion();
+  return "Wine " + version + ": " + why;
+}
+
+HRESULT Expected(HRESULT windows, HRESULT winport, const char* winportDiffers,
+                 const std::vector<WineDifference>& wine, std::string* note) {
+  note->clear();
+  if (!kUnderWine) {
+    if (winport != windows && winportDiffers != nullptr)
+      *note = std::string("winport: ") + winportDiffers;
+    return winport;
+  }
+  const WineDifference* difference = RunningWinesDifference(wine);
+  if (difference == nullptr) return windows;
+  *note = AboutRunningWine(difference->why);
+  return difference->answer;
+}
+
 std::vector<D3D10_DRIVER_TYPE> TestedDriverTypes() {
   if (kUnderWine) return {D3D10_DRIVER_TYPE_HARDWARE};
   // The OpenGL device needs a window system with OpenGL; the headless one has none.

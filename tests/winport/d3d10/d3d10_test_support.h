@@ -1,10 +1,10 @@
 // What the Direct3D 10 tests share: references that release themselves, a test window, a device
 // with its swap chain and render target, and reading the back buffer through the API.
 //
-// The same sources build for Windows (run under Wine 8, the reference here) and natively against
-// winport. Where Wine 8 differs from Windows, winport follows Windows as Wine's own
-// conformance tests record it, and the tests expect Wine's result in the Windows build: each such
-// expectation says why.
+// The same sources build for Windows (run under Wine, the reference here) and natively against
+// winport. Where Wine differs from Windows, winport follows Windows as Wine's own conformance tests
+// record it, and the Windows build expects Windows' answer too, except from the Wine versions a
+// test names as known to differ there (WineDifference), each with why.
 #pragma once
 
 #include <d3d10.h>
@@ -22,10 +22,30 @@
 
 namespace d3d10_test {
 
-// Windows' result: winport's natively, Wine's in the Windows build.
-inline HRESULT OnPlatform(HRESULT winport, HRESULT wine) {
-  return kUnderWine ? wine : winport;
-}
+// An answer of Wine's that is not Windows', the Wine versions known to give it (major numbers: 8
+// for 8.0) and why. Only those versions are allowed it: any other Wine is held to Windows' answer,
+// so that a Wine that answers otherwise shows up, to be named here once it is understood.
+struct WineDifference {
+  std::vector<int> versions;
+  HRESULT answer;
+  const char* why;
+  bool crashes = false;  // instead of answering: the case cannot run there
+};
+
+// The difference among `differences` that the running Wine is known for; nothing natively, or when
+// none names the running version.
+const WineDifference* RunningWinesDifference(const std::vector<WineDifference>& differences);
+
+// Whether this runs under a Wine of one of these major versions.
+bool UnderWineOf(const std::vector<int>& versions);
+
+// "Wine 10.0: why", naming the running Wine, for a message about one of its known differences.
+std::string AboutRunningWine(const char* why);
+
+// The answer expected from the platform under test: winport's natively; under Wine, the running
+// Wine's known difference, or else Windows'. `note` gets why it is not Windows' (empty when it is).
+HRESULT Expected(HRESULT windows, HRESULT winport, const char* winportDiffers,
+                 const std::vector<WineDifference>& wine, std::string* note);
 
 // An HRESULT as Windows' headers print it, for failure messages.
 std::string HexResult(HRESULT result);

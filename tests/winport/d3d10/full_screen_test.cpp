@@ -191,9 +191,10 @@ TEST_P(FullScreenTest, StartsFullScreenAndIsOccludedWhenMinimised) {
 // Two swap chains on one window, each switching it in turn: neither says full screen while the
 // window is windowed, and each can still make it full screen, whichever switched it last.
 TEST_P(FullScreenTest, SwapChainsOnOneWindowReportWhatTheWindowIs) {
-  if (kUnderWine) {
-    GTEST_SKIP() << "Wine 8 keeps each swap chain's state apart from the window: after the first "
-                    "gives the window back, the second still says full screen";
+  if (UnderWineOf({8, 10})) {
+    GTEST_SKIP() << AboutRunningWine(
+        "keeps each swap chain's state apart from the window: after the first gives the window "
+        "back, the second still says full screen");
   }
   pipeline_.Create(GetParam(), ProgramDesc(window_.get()));
   Pipeline second;
@@ -233,14 +234,17 @@ TEST_P(FullScreenTest, ResizeBuffersOnlyWhenTheBuffersAreFree) {
   EXPECT_EQ(swapChain->ResizeBuffers(1, 200, 100, DXGI_FORMAT_UNKNOWN, 0), DXGI_ERROR_INVALID_CALL)
       << "the back buffer and a bound view of it are held";
   // Windows documents a view, and a view bound to the device, as references to the buffer that
-  // must go first; Wine 8 counts only the program's own references to the buffer.
-  const HRESULT viewHeld = OnPlatform(DXGI_ERROR_INVALID_CALL, S_OK);
+  // must go first.
+  std::string note;
+  const HRESULT viewHeld =
+      Expected(DXGI_ERROR_INVALID_CALL, DXGI_ERROR_INVALID_CALL, nullptr,
+               {{{8, 10}, S_OK, "counts only the program's own references to the buffer"}}, &note);
   pipeline_.backBuffer.Reset();
   EXPECT_EQ(swapChain->ResizeBuffers(1, 200, 100, DXGI_FORMAT_UNKNOWN, 0), viewHeld)
-      << "a bound view is held";
+      << "a bound view is held " << note;
   pipeline_.device->OMSetRenderTargets(0, NULL, NULL);
   EXPECT_EQ(swapChain->ResizeBuffers(1, 200, 100, DXGI_FORMAT_UNKNOWN, 0), viewHeld)
-      << "the program's view is held";
+      << "the program's view is held " << note;
   pipeline_.view.Reset();
 
   struct Resize {

@@ -74,6 +74,11 @@ TEST_P(ObjectsTest, CountsOnlyTheApplicationsReferences) {
 // A view keeps its texture and, while the application holds it, its device: with everything else
 // released, the view still clears its texture and the texture reads back through the device.
 TEST_P(ObjectsTest, ChildrenKeepTheirTextureAndDevice) {
+  if (UnderWineOf({10})) {
+    GTEST_SKIP() << AboutRunningWine(
+        "with the swap chain released while a view still holds its back buffer, one of Wine's "
+        "threads writes to memory already freed, and a later device creation crashes in the heap");
+  }
   Ref<ID3D10RenderTargetView> view(pipeline_.view.Detach());
   EXPECT_EQ(pipeline_.device.Detach()->Release(), 3u) << "the swap chain, back buffer and view";
   EXPECT_EQ(pipeline_.swapChain.Detach()->Release(), 0u);

@@ -248,7 +248,7 @@ TEST_P(StagingTest, ChecksTheDescription) {
       EXPECT_EQ(got.Usage, D3D10_USAGE_STAGING);
       EXPECT_EQ(texture->Release(), 0u);
     } else if (!kUnderWine) {
-      // Wine 8 leaves the out pointer as it was; winport clears it, as COM asks.
+      // Wine (8.0 at least) leaves the out pointer as it was; winport clears it, as COM asks.
       EXPECT_EQ(texture, nullptr);
     }
   }

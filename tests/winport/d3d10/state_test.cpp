@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "d3d10_test_support.h"
 
@@ -105,9 +106,11 @@ TEST_P(StateTest, RefusesViewsOfTexturesThatAreNoRenderTargets) {
   ASSERT_EQ(swapChain->GetBuffer(0, IID_ID3D10Texture2D, backBuffer.PutVoid()), S_OK);
   Ref<ID3D10RenderTargetView> view;
   const HRESULT result = device->CreateRenderTargetView(backBuffer.get(), NULL, view.Put());
-  EXPECT_EQ(result, OnPlatform(E_INVALIDARG, S_OK))
-      << HexResult(result)
-      << (kUnderWine ? " (Wine 8 does not check the bind flags; Windows does)" : "");
+  std::string note;
+  const HRESULT expected =
+      Expected(E_INVALIDARG, E_INVALIDARG, nullptr,
+               {{{8, 10}, S_OK, "does not check the bind flags; Windows does"}}, &note);
+  EXPECT_EQ(result, expected) << HexResult(result) << " " << note;
 }
 
 // What OMSetRenderTargets binds, OMGetRenderTargets returns: the views in their slots, NULL in the
