@@ -6,6 +6,7 @@
 // own findings (glibc, Mesa, SDL, Xlib) are suppressed by valgrind.supp, which says why for each.
 // SDL's D-Bus start-up forks a child that only tries to exec dbus-launch: memcheck follows that
 // fork too, and --child-silent-after-fork keeps the child's report out of the program's.
+#include <initializer_list>
 #include <regex>
 
 #include "program_fixture.h"
