@@ -360,33 +360,30 @@ class X11ShmSurface final : public PixelSurface {
     images_.emplace_back();
     const bool made = MakeImage(images_.back(), width_, height_);
     if (Attached(images_.size() - 1, errorsBefore) && made) return true;
-    Image& image = images_.back();
-    if (image.segment.shmaddr != nullptr) {
-      XShmDetach(display_, &image.segment);
-      shmdt(image.segment.shmaddr);
-    }
-    if (image.image != nullptr) {
-      image.image->data = nullptr;
-      XDestroyImage(image.image);
-    }
+    ReleaseImage(images_.back());
     images_.pop_back();
     ringLimit_ = images_.size();  // the system refuses more: stay at this
     return false;
   }
 
+  // Detaches the image's segment and frees the image; the caller has waited for its last put.
+  void ReleaseImage(Image& image) {
+    if (image.segment.shmaddr != nullptr) {
+      XShmDetach(display_, &image.segment);
+      shmdt(image.segment.shmaddr);
+    }
+    if (image.image != nullptr) {
+      // The pixels are the shared segment's, not the image's to free.
+      image.image->data = nullptr;
+      XDestroyImage(image.image);
+    }
+    image = Image{};
+  }
+
   void DestroyImages() {
     for (Image& image : images_) {
       WaitUntilDone(image.putSerial);
-      if (image.segment.shmaddr != nullptr) {
-        XShmDetach(display_, &image.segment);
-        shmdt(image.segment.shmaddr);
-      }
-      if (image.image != nullptr) {
-        // The pixels are the shared segment's, not the image's to free.
-        image.image->data = nullptr;
-        XDestroyImage(image.image);
-      }
-      image = Image{};
+      ReleaseImage(image);
     }
     XFlush(display_);
     width_ = 0;
