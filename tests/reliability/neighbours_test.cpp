@@ -4,11 +4,16 @@
 // presenting, close with 0 when asked, and end within a second of SIGTERM whatever the server
 // does. Each case has an X server of its own and a bound on every wait.
 #include <X11/Xatom.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "program_fixture.h"
 
@@ -20,6 +25,98 @@ namespace {
 int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
 }
+
+// A window manager that holds map requests back, as one that has stalled or lost them does: it
+// takes the root's redirection and maps a window only at its `mapAt`-th request for it (never, for
+// 0). Other requests it grants as asked. Its own connection (libxcb, thread-safe) and thread, so
+// that it answers while the test waits on the program.
+class MapHoldingWindowManager {
+ public:
+  MapHoldingWindowManager(const std::string& display, int mapAt) : mapAt_(mapAt) {
+    connection_ = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection_) != 0 || pipe(wake_) != 0) return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const uint32_t redirect =
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_generic_error_t* error = xcb_request_check(
+        connection_,
+        xcb_change_window_attributes_checked(connection_, root, XCB_CW_EVENT_MASK, &redirect));
+    if (error != nullptr) {
+      free(error);
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+    running_ = true;
+  }
+  ~MapHoldingWindowManager() {
+    if (running_) {
+      const char byte = 0;
+      static_cast<void>(write(wake_[1], &byte, 1));
+      thread_.join();
+    }
+    if (wake_[0] >= 0) close(wake_[0]);
+    if (wake_[1] >= 0) close(wake_[1]);
+    xcb_disconnect(connection_);
+  }
+  bool running() const { return running_; }
+  int requests() const { return requests_.load(); }
+  // The window of the first map request, None before it.
+  Window requested() const { return requested_.load(); }
+
+ private:
+  void Run() {
+    pollfd waits[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    while (poll(waits, 2, -1) >= 0 && waits[1].revents == 0) {
+      if (xcb_connection_has_error(connection_) != 0) return;
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        Take(event);
+        free(event);
+      }
+      xcb_flush(connection_);
+    }
+  }
+  void Take(const xcb_generic_event_t* event) {
+    switch (event->response_type & 0x7f) {
+      case XCB_MAP_REQUEST: {
+        const auto* request = reinterpret_cast<const xcb_map_request_event_t*>(event);
+        Window none = None;
+        requested_.compare_exchange_strong(none, request->window);
+        if (++requests_ == mapAt_) xcb_map_window(connection_, request->window);
+        break;
+      }
+      case XCB_CONFIGURE_REQUEST: {
+        const auto* request = reinterpret_cast<const xcb_configure_request_event_t*>(event);
+        uint32_t values[7] = {};
+        int count = 0;
+        uint16_t mask = 0;
+        const auto take = [&](uint16_t field, uint32_t value) {
+          if ((request->value_mask & field) == 0) return;
+          mask |= field;
+          values[count++] = value;
+        };
+        take(XCB_CONFIG_WINDOW_X, static_cast<uint32_t>(request->x));
+        take(XCB_CONFIG_WINDOW_Y, static_cast<uint32_t>(request->y));
+        take(XCB_CONFIG_WINDOW_WIDTH, request->width);
+        take(XCB_CONFIG_WINDOW_HEIGHT, request->height);
+        take(XCB_CONFIG_WINDOW_BORDER_WIDTH, request->border_width);
+        take(XCB_CONFIG_WINDOW_SIBLING, request->sibling);
+        take(XCB_CONFIG_WINDOW_STACK_MODE, request->stack_mode);
+        xcb_configure_window(connection_, request->window, mask, values);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  const int mapAt_;
+  xcb_connection_t* connection_ = nullptr;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  bool running_ = false;
+  std::atomic<int> requests_{0};
+  std::atomic<Window> requested_{None};
+};
 
 class Neighbours : public ProgramTest, public ::testing::WithParamInterface<Device> {
  protected:
@@ -175,6 +272,36 @@ TEST_P(Neighbours, SigtermEndsItWhileTheServerIsStopped) {
   EXPECT_TRUE(ending.status->signal == SIGTERM ||
               (ending.status->exited && ending.status->code == 0))
       << ending.status->Describe() << "; " << State();
+}
+
+// The window manager lost the first request to map the window (openbox 3.6.1 does, for a request
+// that comes in while it starts): the window is asked for again and shown, and the program goes on.
+TEST_P(Neighbours, AMapRequestTheWindowManagerLostIsMadeAgain) {
+  StartServer();
+  MapHoldingWindowManager manager(server_->display(), 2);
+  ASSERT_TRUE(manager.running());
+  StartProgram(GetParam().variables);
+  const Window window = WaitForWindow();
+  ASSERT_NE(window, None) << manager.requests() << " map requests; " << State();
+  EXPECT_TRUE(ShowsTestColour(window));
+  StillPresentsAndClosesWithZero(window);
+}
+
+// A window manager that never maps the window (stalled, or refusing it): ShowWindow returns, as on
+// Windows, which waits for no window manager; the program runs its loop and closes when asked.
+TEST_P(Neighbours, AWindowManagerThatNeverMapsTheWindowHangsNothing) {
+  StartServer();
+  MapHoldingWindowManager manager(server_->display(), 0);
+  ASSERT_TRUE(manager.running());
+  StartProgram(GetParam().variables);
+  const auto deadline = e2e::After(kWindowBound);
+  while (manager.requested() == None && Clock::now() < deadline && program_->Running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const Window window = manager.requested();
+  ASSERT_NE(window, None) << "no map request came; " << State();
+  ASSERT_TRUE(KeepsReporting(Clock::now(), 2)) << State();
+  EXPECT_GE(manager.requests(), 2) << "the map was not asked for again";
+  EXPECT_TRUE(EndedWithZero(CloseAndWait(window))) << State();
 }
 
 INSTANTIATE_TEST_SUITE_P(, Neighbours, ::testing::Values(kReferenceDevice, kOpenGlDevice),

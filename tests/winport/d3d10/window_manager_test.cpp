@@ -203,11 +203,6 @@ class Session : public ::testing::Environment {
                  "EdgeScroll 0 0"};
     } else {
       ASSERT_EQ(name, "openbox") << "WINPORT_TEST_WM names no window manager known here";
-      // In the Debian 13 check, some of these cases hang at their start (120 s, both when the
-      // check ran alone and beside another run) while they pass in a Debian 13 root built by hand;
-      // the cause is not found yet, so there they are skipped, saying so, rather than guessed at.
-      if (e2e::ReadFile("/etc/debian_version").rfind("13.", 0) == 0)
-        GTEST_SKIP() << "openbox cases hang at their start in the Debian 13 check (not understood)";
       command = {"openbox", "--sm-disable"};
     }
     manager_ =

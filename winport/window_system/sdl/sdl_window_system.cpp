@@ -22,6 +22,7 @@
 #include "x11/x11_colormap.h"
 #include "x11/x11_deadline.h"
 #include "x11/x11_drop_refusal.h"
+#include "x11/x11_map_watch.h"
 #include "x11/x11_shm_surface.h"
 #include "x11/x11_window_loss.h"
 #include "x11/x11_window_manager.h"
@@ -270,7 +271,13 @@ void SdlWindow::SetTitle(const char* title) {
 
 void SdlWindow::MapOnce() {
   if (shown_) return;
-  SDL_ShowWindow(window_);
+  if (native_.kind == NativeWindow::Kind::kX11) {
+    int screen = 0;
+    const X11MapWatch watch(SdlVideoX11Witness(&screen), native_.x11Window);
+    SDL_ShowWindow(window_);
+  } else {
+    SDL_ShowWindow(window_);
+  }
   if (native_.kind == NativeWindow::Kind::kWayland) {
     // SDL makes the toplevel anew at each show.
     native_.waylandToplevel = NativeWindowOf(window_).waylandToplevel;

@@ -30,7 +30,8 @@ void InstallX11ErrorPolicy();
 // crashes, asserts, or waits forever destroying a condition variable it never made.
 bool OpenX11Witness(int* screen);
 // The witness, for a few plain requests at start-up whose replies it then holds no more (the OpenGL
-// probe); nullptr before OpenX11Witness has succeeded.
+// probe), and for requests without replies that must go out while SDL's connection is held by a
+// wait (x11_map_watch.h); nullptr before OpenX11Witness has succeeded.
 xcb_connection_t* X11Witness();
 
 // Keeps the witness, a connection on which nothing is ever asked, as a witness of the server:
