@@ -134,68 +134,33 @@ X11Deadline::X11Deadline(std::chrono::milliseconds bound, Sockets sockets) : soc
       complete_ = false;
     }
   });
-  clock_gettime(CLOCK_MONOTONIC, &deadline_);
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound);
-  deadline_.tv_sec += seconds.count();
-  deadline_.tv_nsec += std::chrono::nanoseconds(bound - seconds).count();
-  if (deadline_.tv_nsec >= 1000000000) {
-    deadline_.tv_sec += 1;
-    deadline_.tv_nsec -= 1000000000;
-  }
-  pthread_condattr_t attributes;
-  pthread_condattr_init(&attributes);
-  pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
-  pthread_cond_init(&wake_, &attributes);
-  pthread_condattr_destroy(&attributes);
+  deadline_ = WatchThread::After(bound);
   // Without the list of what was open before, new sockets cannot be told from old ones.
-  watching_ = complete_ && pthread_create(&watcher_, nullptr, Watch, this) == 0;
+  if (complete_) watch_.Start(Watch, this);
 }
 
-X11Deadline::~X11Deadline() {
-  if (watching_) {
-    pthread_mutex_lock(&lock_);
-    done_ = true;
-    pthread_cond_signal(&wake_);
-    pthread_mutex_unlock(&lock_);
-    pthread_join(watcher_, nullptr);
-  }
-  pthread_cond_destroy(&wake_);
-}
+X11Deadline::~X11Deadline() = default;
 
-void* X11Deadline::Watch(void* self) {
+void X11Deadline::Watch(WatchThread& thread, void* self) {
   auto* deadline = static_cast<X11Deadline*>(self);
-  pthread_mutex_lock(&deadline->lock_);
-  int waited = 0;
-  while (!deadline->done_ && waited != ETIMEDOUT)
-    waited = pthread_cond_timedwait(&deadline->wake_, &deadline->lock_, &deadline->deadline_);
-  if (!deadline->done_) {
-    // The first verdict holds: a deadline around another finds every socket shut down already.
-    X11DeadlineVerdict found = AskTheServer();
-    X11DeadlineVerdict none = X11DeadlineVerdict::kNone;
-    if (!verdict.compare_exchange_strong(none, found)) found = none;
-    const auto* begin = deadline->before_.data();
-    const auto* end = begin + deadline->beforeCount_;
-    ForEachDescriptor([&](int fd) {
-      const bool ours = deadline->sockets_ == kEverySocket || std::find(begin, end, fd) == end;
-      if (ours && IsXServerSocket(fd)) shutdown(fd, SHUT_RDWR);
-    });
-    timespec grace = {};
-    clock_gettime(CLOCK_MONOTONIC, &grace);
-    grace.tv_sec += 1;
-    waited = 0;
-    while (!deadline->done_ && waited != ETIMEDOUT)
-      waited = pthread_cond_timedwait(&deadline->wake_, &deadline->lock_, &grace);
-    if (!deadline->done_) {
-      if (found == X11DeadlineVerdict::kClientOutOfMemory) {
-        EndWith(
-            "winport: out of memory: the X client library did not return from opening a "
-            "connection to the X server, which answers; ending\n");
-      }
-      EndWith("winport: the X server did not answer within 5 s; ending\n");
-    }
+  if (!thread.SleepUntil(deadline->deadline_)) return;
+  // The first verdict holds: a deadline around another finds every socket shut down already.
+  X11DeadlineVerdict found = AskTheServer();
+  X11DeadlineVerdict none = X11DeadlineVerdict::kNone;
+  if (!verdict.compare_exchange_strong(none, found)) found = none;
+  const auto* begin = deadline->before_.data();
+  const auto* end = begin + deadline->beforeCount_;
+  ForEachDescriptor([&](int fd) {
+    const bool ours = deadline->sockets_ == kEverySocket || std::find(begin, end, fd) == end;
+    if (ours && IsXServerSocket(fd)) shutdown(fd, SHUT_RDWR);
+  });
+  if (!thread.SleepUntil(WatchThread::After(std::chrono::seconds(1)))) return;
+  if (found == X11DeadlineVerdict::kClientOutOfMemory) {
+    EndWith(
+        "winport: out of memory: the X client library did not return from opening a "
+        "connection to the X server, which answers; ending\n");
   }
-  pthread_mutex_unlock(&deadline->lock_);
-  return nullptr;
+  EndWith("winport: the X server did not answer within 5 s; ending\n");
 }
 
 namespace {

@@ -16,10 +16,11 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <pthread.h>
 
 #include <array>
 #include <chrono>
+
+#include "watch_thread.h"
 
 namespace winport::window_system {
 
@@ -46,7 +47,7 @@ class X11Deadline {
   X11Deadline& operator=(const X11Deadline&) = delete;
 
  private:
-  static void* Watch(void* self);
+  static void Watch(WatchThread& thread, void* self);
 
   // The descriptors open before: only sockets opened since are the call's to shut down.
   static constexpr std::size_t kMostKnown = 1024;
@@ -56,11 +57,7 @@ class X11Deadline {
   Sockets sockets_;
 
   timespec deadline_ = {};
-  pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t wake_;
-  bool done_ = false;
-  bool watching_ = false;
-  pthread_t watcher_ = {};
+  WatchThread watch_;  // last: stopped before the rest goes
 };
 
 // Watches an open connection (SDL's, the MIT-SHM surface's) from now until StopWatching: when

@@ -13,8 +13,7 @@
 
 #include <xcb/xcb.h>
 
-#include <pthread.h>
-#include <time.h>
+#include "watch_thread.h"
 
 namespace winport::window_system {
 
@@ -23,23 +22,15 @@ class X11MapWatch {
   // Watches from now until destruction, when SDL's wait is over. The requests go on `connection`
   // (not SDL's, which the waiting thread holds); nullptr, or no thread to be had, watches nothing.
   X11MapWatch(xcb_connection_t* connection, unsigned long window);
-  ~X11MapWatch();
   X11MapWatch(const X11MapWatch&) = delete;
   X11MapWatch& operator=(const X11MapWatch&) = delete;
 
  private:
-  static void* Watch(void* self);
-  // Waits until `after` past the start, or until the wait is over; false when it is over.
-  bool WaitUntil(long milliseconds);
+  static void Watch(WatchThread& thread, void* self);
 
   xcb_connection_t* connection_;
   xcb_window_t window_;
-  timespec start_ = {};
-  pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t wake_;
-  bool done_ = false;
-  bool watching_ = false;
-  pthread_t watcher_ = {};
+  WatchThread watch_;  // last: stopped before the rest goes
 };
 
 }  // namespace winport::window_system
