@@ -1,5 +1,6 @@
 // The floor under any SDL2 program's first frame: SDL's video started on X11 (with the program's
-// D-Bus setting: no bus to find, so none tried), a 640x480 window shown, its window surface
+// settings for it: no bus to find, so none tried; an empty Compose table for SDL's X input method,
+// which would parse the locale's otherwise), a 640x480 window shown, its window surface
 // (SDL_FRAMEBUFFER_ACCELERATION=0: MIT-SHM, no OpenGL) filled black and shown once. Writes
 // "first present: <seconds on CLOCK_MONOTONIC>" and then "fps: 0" lines until SIGTERM, as the
 // other rows do.
@@ -14,6 +15,7 @@ int main(int, char**) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bench-sdl-first-frame: %s\n", SDL_GetError());
     return 1;

@@ -1,6 +1,12 @@
 // Start-up faults that the end-to-end tests leave out (they cover DISPLAY unset, a server without
 // GLX on the default settings, and the Windows build without GLX).
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include "program_fixture.h"
 
@@ -48,6 +54,40 @@ TEST_F(StartUp, SoftwareRendererSettingWithoutGlxFallsBackToReferenceDevice) {
   EXPECT_TRUE(KeepsPresenting(started, 2));
   EXPECT_TRUE(e2e::FindByTitle(x(), "Error").empty()) << "an error box is up";
   EXPECT_EQ(Output().find("Error"), std::string::npos) << Output();
+  EXPECT_TRUE(EndedWithZero(CloseAndWait(window)));
+}
+
+// SDL's X input method would parse the locale's whole Compose table as SDL's video starts, half of
+// the time to the first frame, for text the program never takes from it. The table named by
+// XCOMPOSEFILE is a FIFO here: a process that opens it to read waits in open() for a writer, which
+// the test sees (a non-blocking open for writing succeeds only while a reader has it open), and
+// lets go of by opening and closing it. The program must reach its first frame without it.
+TEST_F(StartUp, ReadsNoComposeTableOnItsWayToTheFirstFrame) {
+  const std::string table = scratch_.Path("Compose");
+  ASSERT_EQ(mkfifo(table.c_str(), 0600), 0) << std::strerror(errno);
+  const auto readerWaits = [&] {
+    const int writer = open(table.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) return false;  // ENXIO: nobody has it open to read
+    close(writer);                 // which ends the reader's wait, with an empty table
+    return true;
+  };
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(StartProgram({{"XCOMPOSEFILE", table}}));
+  const auto deadline = e2e::After(kWindowBound);
+  bool read = false;
+  while (Output().find("first present:") == std::string::npos && program_->Running() &&
+         Clock::now() < deadline) {
+    read = read || readerWaits();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  read = read || readerWaits();
+  EXPECT_FALSE(read) << "the program opened the Compose table (XCOMPOSEFILE) on its way to the "
+                        "first frame";
+  ASSERT_NE(Output().find("first present:"), std::string::npos) << "no first frame; " << State();
+  const Window window = WaitForWindow();
+  ASSERT_NE(window, None);
+  EXPECT_TRUE(ShowsTestColour(window, 640, 480));
+  EXPECT_FALSE(readerWaits()) << "the program opened the Compose table while presenting";
   EXPECT_TRUE(EndedWithZero(CloseAndWait(window)));
 }
 

@@ -427,6 +427,27 @@ TEST_P(Input, ArrivesAsItsMessages) {
 
 const LPARAM kAt10x20 = MAKELPARAM(10, 20);
 const LPARAM kKeyUpBits = static_cast<LPARAM>(static_cast<LONG>(0xC0000001u));
+constexpr WPARAM kVkOem7 = 0xDE;  // VK_OEM_7, the US layout's quote key
+
+// Presses and releases the quote key while it is a dead acute, as on a keyboard layout with dead
+// keys, then the letter e; the key's own symbols are put back after. An X input method with a
+// Compose table takes such a pair as one composed character: neither key may go missing.
+void DeadAcuteThenE(XDisplay* d) {
+  const unsigned quote = KeyCode(d, XK_apostrophe);
+  const unsigned e = KeyCode(d, XK_e);
+  int perKey = 0;
+  KeySym* own = XGetKeyboardMapping(d, static_cast<::KeyCode>(quote), 1, &perKey);
+  KeySym dead[] = {XK_dead_acute, XK_dead_diaeresis};
+  XChangeKeyboardMapping(d, static_cast<int>(quote), 2, dead, 1);
+  XTestFakeKeyEvent(d, quote, 1, CurrentTime);
+  XTestFakeKeyEvent(d, quote, 0, CurrentTime);
+  XTestFakeKeyEvent(d, e, 1, CurrentTime);
+  XTestFakeKeyEvent(d, e, 0, CurrentTime);
+  if (own != nullptr) {
+    XChangeKeyboardMapping(d, static_cast<int>(quote), perKey, own, 1);
+    XFree(own);
+  }
+}
 
 // The OpenGL device draws into a window of its own inside the program's (see gl_drawable.h): the
 // pointer and the keys still reach the program's window, at the same client coordinates, and an
@@ -538,6 +559,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  {WM_CHAR, kWParam, 'B'},
                                  {WM_KEYUP, kWParam, 'B'},
                                  {WM_KEYUP, kWParam, VK_SHIFT}}},
+                      // Characters come from TranslateMessage, for the US layout; the key's
+                      // messages come as the key's, composing or not.
+                      InputCase{"DeadKeyThenLetter",
+                                DeadAcuteThenE,
+                                {{WM_KEYDOWN, kWParam, kVkOem7},
+                                 {WM_CHAR, kWParam, '\''},
+                                 {WM_KEYUP, kWParam, kVkOem7},
+                                 {WM_KEYDOWN, kWParam, 'E'},
+                                 {WM_CHAR, kWParam, 'e'},
+                                 {WM_KEYUP, kWParam, 'E'}}},
                       InputCase{"Escape",
                                 [](XDisplay* d) {
                                   XTestFakeKeyEvent(d, KeyCode(d, XK_Escape), 1, CurrentTime);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "settings/settings.h"
@@ -161,6 +162,17 @@ bool EnsureSdlVideo() {
   // they would have.
   const bool withoutBus = !SessionBusAnnounced();
   if (withoutBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  // SDL 2.26 on X11 opens an X input method at its start, and Xlib's own (the one without an
+  // input-method server) parses the locale's whole Compose table then (about 6,000 lines for
+  // UTF-8 locales): 13-20 ms, half of SDL's start, and SDL has no hint against it. Its table only
+  // composes text, and characters come from TranslateMessage here, never from SDL's text input
+  // (stopped below); key events are the same without it, dead keys included, since SDL sends the
+  // keys the method filters. An empty table, for SDL's start alone, as with the bus above.
+  const bool withoutCompose = std::strcmp(driver, "x11") == 0;
+  const char* composeFile = std::getenv("XCOMPOSEFILE");
+  const std::optional<std::string> userComposeFile =
+      composeFile != nullptr ? std::optional<std::string>(composeFile) : std::nullopt;
+  if (withoutCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
 
   // SDL's video start opens SDL's connections (x11_deadline.h).
   int started = 0;
@@ -169,6 +181,13 @@ bool EnsureSdlVideo() {
     started = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
   if (withoutBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (withoutCompose) {
+    if (userComposeFile) {
+      setenv("XCOMPOSEFILE", userComposeFile->c_str(), 1);
+    } else {
+      unsetenv("XCOMPOSEFILE");
+    }
+  }
   if (started != 0) {
     const char* shortOf = ProcessShortOf();
     std::fprintf(
