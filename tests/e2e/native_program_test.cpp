@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -90,23 +89,6 @@ struct DeviceCase {
   bool openGL;         // whether that device is the OpenGL one
 };
 
-// The OpenGL libraries (libGL, libGLX, libEGL, a Mesa driver) the process has mapped, one per
-// line; "" when none.
-std::string OpenGLLibrariesMapped(pid_t pid) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::string line;
-  std::string found;
-  while (std::getline(maps, line)) {
-    const auto slash = line.rfind('/');
-    if (slash == std::string::npos) continue;
-    const std::string name = line.substr(slash + 1);
-    const bool openGL = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0 ||
-                        name.find("_dri.so") != std::string::npos || name.rfind("libLLVM", 0) == 0;
-    if (openGL && found.find(name + "\n") == std::string::npos) found += name + "\n";
-  }
-  return found;
-}
-
 class NativeDevices : public NativeProgram, public ::testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(NativeDevices, ShowsItsFramesPresentsAndClosesWithZero) {
@@ -141,7 +123,7 @@ TEST_P(NativeDevices, ShowsItsFramesPresentsAndClosesWithZero) {
 
   // Where no OpenGL device can run, nothing of OpenGL is even mapped: the X server was asked
   // instead of the driver. Where one runs, the driver is there.
-  const std::string mapped = OpenGLLibrariesMapped(program_->pid());
+  const std::string mapped = e2e::OpenGLLibrariesMapped(program_->pid());
   if (GetParam().openGL) {
     EXPECT_NE(mapped, "") << "the OpenGL device runs without an OpenGL library mapped?";
   } else {

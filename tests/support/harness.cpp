@@ -295,4 +295,19 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+std::string OpenGLLibrariesMapped(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  std::string found;
+  while (std::getline(maps, line)) {
+    const auto slash = line.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string name = line.substr(slash + 1);
+    const bool openGL = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0 ||
+                        name.find("_dri.so") != std::string::npos || name.rfind("libLLVM", 0) == 0;
+    if (openGL && found.find(name + "\n") == std::string::npos) found += name + "\n";
+  }
+  return found;
+}
+
 }  // namespace e2e

@@ -108,4 +108,8 @@ std::map<std::string, std::optional<std::string>> WithoutWayland(const ScratchDi
 
 std::string ReadFile(const std::string& path);
 
+// The OpenGL libraries (libGL, libGLX, libEGL, a Mesa driver, libLLVM) the process has mapped, one
+// per line; "" when none.
+std::string OpenGLLibrariesMapped(pid_t pid);
+
 }  // namespace e2e

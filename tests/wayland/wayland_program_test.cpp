@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -480,6 +481,67 @@ INSTANTIATE_TEST_SUITE_P(
                       DeathCase{"OpenGl", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}, false},
                       DeathCase{
                           "OpenGlWithSigterm", {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}}, true}),
+    RowName());
+
+// Where no OpenGL device can run (no DRM render node here, and no setting admitting a software
+// renderer), the process maps no OpenGL library: SDL 2.26 would give every Wayland window EGL and
+// Mesa's driver, libLLVM with it, unless winport's loader beside the executable lets it make the
+// window without (winport/window_system/sdl/wayland_plain_window.h). With the setting, the OpenGL
+// device runs and has its libraries; a copy of the test program without the loader beside it is
+// made as SDL makes it, OpenGL libraries and all, and still shows its frames through wl_shm.
+struct LibraryCase {
+  const char* name;
+  Variables variables;
+  bool withLoader;  // the test program where it was built, winport's loader beside it
+  const char* device;
+  bool openGlMapped;
+};
+
+class OpenGlLibraries : public WaylandProgram, public ::testing::WithParamInterface<LibraryCase> {};
+
+TEST_P(OpenGlLibraries, AreMappedOnlyWhereTheyCanRunOrCannotBeKeptOut) {
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  Variables variables = GetParam().variables;
+  variables.emplace("WINPORT_FPS", "1");
+  std::string program = TEST_PROGRAM;
+  if (!GetParam().withLoader) {
+    program = scratch_.Path("test-program");
+    std::error_code error;
+    std::filesystem::copy_file(TEST_PROGRAM, program, error);
+    ASSERT_FALSE(error) << "cannot copy the test program: " << error.message();
+  }
+  program_ = std::make_unique<e2e::ChildProcess>(std::vector<std::string>{program, "ffff00"},
+                                                 session_->ProgramEnvironment(variables),
+                                                 scratch_.Path("program.log"));
+  ASSERT_TRUE(program_->started()) << program_->error();
+  ASSERT_TRUE(WaitForWindow().has_value());
+  WaitForFrames();
+  const std::string device = ReportedDevice(program_->Output());
+  EXPECT_EQ(device.rfind(GetParam().device, 0), 0u)
+      << "expected a device named \"" << GetParam().device << "...\", the report says \"" << device
+      << "\"";
+  const std::string mapped = e2e::OpenGLLibrariesMapped(program_->pid());
+  if (GetParam().openGlMapped) {
+    EXPECT_NE(mapped.find("libEGL"), std::string::npos) << "mapped:\n" << mapped;
+  } else {
+    EXPECT_EQ(mapped, "") << "the reference device's process maps OpenGL libraries";
+  }
+  program_->Signal(SIGTERM);
+  const ExitStatus status = WaitForExit(kExitBound);
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe() << "; its output:\n"
+                                                 << program_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OpenGlLibraries,
+    ::testing::Values(LibraryCase{"Reference", {}, true, "reference (CPU, wl_shm)", false},
+                      LibraryCase{"SoftwareOpenGl",
+                                  {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}},
+                                  true,
+                                  "hardware (OpenGL",
+                                  true},
+                      LibraryCase{
+                          "ReferenceWithoutTheLoader", {}, false, "reference (CPU, wl_shm)", true}),
     RowName());
 
 // A limit on file size (ulimit -f 100: 100 kB) under which no buffer of the window can be made:

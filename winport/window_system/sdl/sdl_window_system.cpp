@@ -18,6 +18,7 @@
 #include "watched_surfaces.h"
 #include "wayland/wayland_session.h"
 #include "wayland/wayland_shm_surface.h"
+#include "wayland_plain_window.h"
 #include "x11/x11_class_hint.h"
 #include "x11/x11_colormap.h"
 #include "x11/x11_deadline.h"
@@ -174,13 +175,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SystemWindowRequest& request)
   const int height = AtLeastOne(request.height);
   // An OpenGL-capable visual when the Direct3D side could put an OpenGL context on the window, and
   // only then: such a visual makes SDL load the OpenGL library, which the reference device does
-  // not use. Without one (or where the server has no such visual): a plain window.
+  // not use. Without one (or where the server has no such visual): a plain window, which on
+  // Wayland SDL 2.26 makes only as a Vulkan window (wayland_plain_window.h).
   SDL_Window* window = nullptr;
-  const bool openGl = OpenGLDeviceCouldRun();
+  const Uint32 graphics =
+      OpenGLDeviceCouldRun() ? static_cast<Uint32>(SDL_WINDOW_OPENGL) : PlainWindowFlag();
   {
     // SDL's round trips on its connection (x11_deadline.h).
     const X11Deadline deadline(kX11OpeningBound, X11Deadline::kEverySocket);
-    if (openGl) window = SDL_CreateWindow("", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    if (graphics != 0) window = SDL_CreateWindow("", x, y, width, height, flags | graphics);
     if (window == nullptr) window = SDL_CreateWindow("", x, y, width, height, flags);
   }
   if (window == nullptr) {
