@@ -5,6 +5,13 @@
 //     burst waits for it: between bursts the server has nothing of ours queued and serves its other
 //     clients. While ours stay queued it keeps reading them, for its whole time slice: with puts
 //     always queued another client's round trip took milliseconds, against a tenth of one at rest;
+//   - after the burst's last put the server also fills a 1x1 pixmap in memory shared with us (the
+//     marker) with a new value, so the client learns that the burst is done by reading a word, not
+//     by sleeping until the event comes: it spins on that word for a bounded time before it blocks.
+//     Both sides sleeping between bursts cost two wake-ups of about 30 us each on this machine's
+//     virtual CPUs, a third of the server's time at 640x480; with the spin the next burst follows
+//     within microseconds, and the server still goes back to its other clients first, since our
+//     queue is empty when it finishes the marker;
 //   - the ring starts with one image. A frame shown again unchanged (a clear to the colour the
 //     image holds) is put from it again while earlier puts of it are still queued; a frame that
 //     is to change while its image is in a put gets a new image, up to one for each put of a burst
@@ -25,8 +32,10 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +51,31 @@ namespace {
 // How long to wait at most for the server to finish with an image. It takes about 50 us for a
 // 640x480 frame; the bound only matters when an event is lost, and then it keeps the program going.
 constexpr std::chrono::milliseconds kCompletionBound{1000};
+
+// How long the client spins on the marker before it sleeps until the completion event: about twice
+// a burst's copying, so that a server that keeps up is always caught awake, and a server that
+// cannot (a frame larger than a burst, or one sharing our CPU) costs at most this per wait.
+constexpr std::chrono::microseconds kSpinBound{300};
+// After a spin that ran out, the waits of the next bursts sleep at once, twice as many after each
+// further miss, up to this many: a client on the server's own CPU would otherwise hold the CPU the
+// server needs for the whole bound, every burst (measured: half the frame rate).
+constexpr unsigned kMaxSpinSkips = 64;
+
+// A pause between reads of a word another core writes, which also tells the core that it spins.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Spinning only helps where the server can run beside us: never on a machine of one CPU. (Our
+// own affinity says nothing of the server's CPU; a client pinned beside the server is what the
+// backing off after a miss is for.)
+bool MayRunBesideServer() {
+  return sysconf(_SC_NPROCESSORS_ONLN) > 1;
+}
 
 // A burst: the puts sent one after another before the client waits for the server to have done
 // them all, about 150 us of the server's copying (three 640x480 frames). Measured with another
@@ -80,6 +114,7 @@ class X11ShmSurface final : public PixelSurface {
 
   ~X11ShmSurface() override {
     DestroyImages();
+    DestroyMarker();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
     StopWatchingX11Connection(display_);
     RemoveX11ErrorSink(display_);
@@ -145,6 +180,8 @@ class X11ShmSurface final : public PixelSurface {
       *whyNot = "the X server cannot attach shared memory";
       return false;
     }
+    // Without a marker the waits sleep until the completion event, as they do after a miss.
+    if (MayRunBesideServer()) MakeMarker();
     return true;
   }
 
@@ -206,7 +243,10 @@ class X11ShmSurface final : public PixelSurface {
     // The put is the last request made: its serial is the one before the next.
     image.putSerial = NextRequest(display_) - 1;
     lastPut_ = image.putSerial;
-    if (ask) askedThrough_ = image.putSerial;
+    if (ask) {
+      askedThrough_ = image.putSerial;
+      Mark();
+    }
     XFlush(display_);
     current_ = (current_ + 1) % images_.size();
   }
@@ -229,6 +269,14 @@ class X11ShmSurface final : public PixelSurface {
   }
 
  private:
+  struct Marker {
+    XShmSegmentInfo segment = {0, -1, nullptr, False};
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+    std::uint32_t value = 0;   // the last one asked for
+    unsigned long serial = 0;  // of the fill that asked for it
+  };
+
   struct Image {
     XImage* image = nullptr;
     XShmSegmentInfo segment = {};
@@ -432,6 +480,7 @@ class X11ShmSurface final : public PixelSurface {
       MarkDoneThrough(sync);
       return;
     }
+    if (SpinOnMarker(serial)) return;
     const auto deadline = std::chrono::steady_clock::now() + kCompletionBound;
     for (;;) {
       ReadQueued();
@@ -442,6 +491,95 @@ class X11ShmSurface final : public PixelSurface {
         return;
       }
     }
+  }
+
+  // The marker: a 1x1 pixmap of the window's depth in a shared segment, which the server fills
+  // with a new value after each burst. Left out (marker_.gc stays null) where the server has no
+  // shared pixmaps or its fill does not land in the segment's first word as written.
+  void MakeMarker() {
+    int major = 0;
+    int minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(display_, &major, &minor, &pixmaps) || !pixmaps ||
+        XShmPixmapFormat(display_) != ZPixmap) {
+      return;
+    }
+    const unsigned errorsBefore = errors_;
+    marker_.segment.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    if (marker_.segment.shmid < 0) return;
+    void* address = shmat(marker_.segment.shmid, nullptr, 0);
+    shmctl(marker_.segment.shmid, IPC_RMID, nullptr);  // removed once both sides detach
+    if (address == reinterpret_cast<void*>(-1)) return;
+    marker_.segment.shmaddr = static_cast<char*>(address);
+    marker_.segment.readOnly = False;
+    XShmAttach(display_, &marker_.segment);
+    marker_.pixmap = XShmCreatePixmap(display_, window_, marker_.segment.shmaddr, &marker_.segment,
+                                      1, 1, static_cast<unsigned>(depth_));
+    marker_.gc = XCreateGC(display_, marker_.pixmap, 0, nullptr);
+    if (marker_.gc == nullptr) return;
+    // One round trip, here only: the first value must be in the word once the server answers.
+    Mark();
+    XSync(display_, False);
+    if (errors_ != errorsBefore || !MarkerShows(marker_.value)) {
+      DestroyMarker();
+      return;
+    }
+    MarkDoneThrough(marker_.serial);
+  }
+
+  void DestroyMarker() {
+    if (marker_.gc != nullptr) XFreeGC(display_, marker_.gc);
+    if (marker_.pixmap != 0) XFreePixmap(display_, marker_.pixmap);
+    if (marker_.segment.shmaddr != nullptr) {
+      XShmDetach(display_, &marker_.segment);
+      XFlush(display_);
+      shmdt(marker_.segment.shmaddr);
+    }
+    marker_ = Marker{};
+  }
+
+  // Asks the server to fill the marker with its next value once it has handled every request
+  // before.
+  void Mark() {
+    if (marker_.gc == nullptr) return;
+    // 24 bits, which every depth of a 32-bit pixel holds; a new segment holds 0, never a value.
+    marker_.value = marker_.value % 0xffffffu + 1;
+    XSetForeground(display_, marker_.gc, marker_.value);
+    XFillRectangle(display_, marker_.pixmap, marker_.gc, 0, 0, 1, 1);
+    marker_.serial = NextRequest(display_) - 1;
+  }
+
+  bool MarkerShows(std::uint32_t value) const {
+    auto* word = reinterpret_cast<std::uint32_t*>(marker_.segment.shmaddr);
+    return (std::atomic_ref<std::uint32_t>(*word).load(std::memory_order_acquire) & 0xffffffu) ==
+           value;
+  }
+
+  // Spins until the marker says the server has handled the request of `serial`, for at most
+  // kSpinBound; false when there is no marker for it, the spin is backing off, or it ran out.
+  bool SpinOnMarker(unsigned long serial) {
+    if (marker_.gc == nullptr || serial > marker_.serial) return false;
+    if (spinSkips_ > 0) {
+      --spinSkips_;
+      return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kSpinBound;
+    for (unsigned spins = 1;; ++spins) {
+      if (MarkerShows(marker_.value)) break;
+      CpuRelax();
+      // The clock is read from memory (vDSO), but not on every turn.
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() > deadline) {
+        spinMisses_ = std::min(spinMisses_ + 1, 31u);
+        spinSkips_ = std::min(1u << (spinMisses_ - 1), kMaxSpinSkips);
+        return false;
+      }
+    }
+    spinMisses_ = 0;
+    MarkDoneThrough(marker_.serial);
+    // The completion events keep coming (a wait that sleeps needs them): take what the server has
+    // sent, without waiting, so that they do not pile up and visibility is read once a burst.
+    XEventsQueued(display_, QueuedAfterReading);
+    return true;
   }
 
   void ReportOnce(const char* message) {
@@ -480,6 +618,9 @@ class X11ShmSurface final : public PixelSurface {
   bool acquired_ = false;  // an image has been had at some size
   bool covered_ = false;   // the server last said the window is fully covered
   bool reported_ = false;
+  Marker marker_;
+  unsigned spinSkips_ = 0;   // waits left that sleep at once, after a spin ran out
+  unsigned spinMisses_ = 0;  // spins in a row that ran out
 };
 
 }  // namespace
