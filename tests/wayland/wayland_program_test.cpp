@@ -488,13 +488,20 @@ INSTANTIATE_TEST_SUITE_P(
 // Mesa's driver, libLLVM with it, unless winport's loader beside the executable lets it make the
 // window without (winport/window_system/sdl/wayland_plain_window.h). With the setting, the OpenGL
 // device runs and has its libraries; a copy of the test program without the loader beside it is
-// made as SDL makes it, OpenGL libraries and all, and still shows its frames through wl_shm.
+// made as SDL makes it (SDL 2.26 with OpenGL libraries and all; SDL 2.32, as Debian 13 ships it,
+// without them) and still shows its frames through wl_shm.
+enum class OpenGl { kNotMapped, kMapped };
+#ifdef SDL_GIVES_WAYLAND_WINDOWS_EGL
+constexpr OpenGl kWithoutTheLoader = OpenGl::kMapped;
+#else
+constexpr OpenGl kWithoutTheLoader = OpenGl::kNotMapped;
+#endif
 struct LibraryCase {
   const char* name;
   Variables variables;
   bool withLoader;  // the test program where it was built, winport's loader beside it
   const char* device;
-  bool openGlMapped;
+  OpenGl libraries;
 };
 
 class OpenGlLibraries : public WaylandProgram, public ::testing::WithParamInterface<LibraryCase> {};
@@ -521,7 +528,7 @@ TEST_P(OpenGlLibraries, AreMappedOnlyWhereTheyCanRunOrCannotBeKeptOut) {
       << "expected a device named \"" << GetParam().device << "...\", the report says \"" << device
       << "\"";
   const std::string mapped = e2e::OpenGLLibrariesMapped(program_->pid());
-  if (GetParam().openGlMapped) {
+  if (GetParam().libraries == OpenGl::kMapped) {
     EXPECT_NE(mapped.find("libEGL"), std::string::npos) << "mapped:\n" << mapped;
   } else {
     EXPECT_EQ(mapped, "") << "the reference device's process maps OpenGL libraries";
@@ -534,14 +541,15 @@ TEST_P(OpenGlLibraries, AreMappedOnlyWhereTheyCanRunOrCannotBeKeptOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     , OpenGlLibraries,
-    ::testing::Values(LibraryCase{"Reference", {}, true, "reference (CPU, wl_shm)", false},
-                      LibraryCase{"SoftwareOpenGl",
-                                  {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}},
-                                  true,
-                                  "hardware (OpenGL",
-                                  true},
-                      LibraryCase{
-                          "ReferenceWithoutTheLoader", {}, false, "reference (CPU, wl_shm)", true}),
+    ::testing::Values(
+        LibraryCase{"Reference", {}, true, "reference (CPU, wl_shm)", OpenGl::kNotMapped},
+        LibraryCase{"SoftwareOpenGl",
+                    {{"WINPORT_ALLOW_SOFTWARE_RENDERER", "1"}},
+                    true,
+                    "hardware (OpenGL",
+                    OpenGl::kMapped},
+        LibraryCase{
+            "ReferenceWithoutTheLoader", {}, false, "reference (CPU, wl_shm)", kWithoutTheLoader}),
     RowName());
 
 // A limit on file size (ulimit -f 100: 100 kB) under which no buffer of the window can be made:
