@@ -7,7 +7,7 @@
 // check and nothing else: it has no instance, device or surface to give, so nobody can render
 // with it (sdl/wayland_plain_window.h).
 //
-// The types and values are Vulkan's, as its specification gives them; no Vulkan header is needed.
+// The types and values are Vulkan's own, as Vulkan defines them; no Vulkan header is needed.
 #include <cstdint>
 #include <cstring>
 
@@ -32,7 +32,7 @@ struct Extension {
 constexpr Extension kExtensions[] = {{"VK_KHR_surface", 25}, {"VK_KHR_wayland_surface", 6}};
 constexpr std::uint32_t kExtensionCount = sizeof kExtensions / sizeof kExtensions[0];
 
-// As the specification has it: the count alone when `properties` is null; else up to `*count`
+// As Vulkan has it: the count alone when `properties` is null; else up to `*count`
 // entries, and VK_INCOMPLETE when that was too few. No layer is offered.
 VkResult EnumerateInstanceExtensionProperties(const char* layer, std::uint32_t* count,
                                               VkExtensionProperties* properties) {
@@ -53,7 +53,7 @@ VkResult EnumerateInstanceExtensionProperties(const char* layer, std::uint32_t* 
 
 }  // namespace
 
-// The loader's one entry point. Null, as the specification allows, for every function that is
+// The loader's one entry point. Null, as Vulkan allows, for every function that is
 // not offered: vkCreateInstance among them, so that nothing renders through this library.
 extern "C" __attribute__((visibility("default"))) void* vkGetInstanceProcAddr(void* instance,
                                                                               const char* name) {
