@@ -98,6 +98,32 @@ bool SessionBusAnnounced() {
   return stat((std::string(runtime) + "/bus").c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode);
 }
 
+// An environment variable set for SDL's start alone, then given back as it was (or taken away
+// again), so that children of the program see the environment they would have.
+class VariableForSdlStart {
+ public:
+  VariableForSdlStart(const char* name, const char* value, bool when)
+      : name_(when ? name : nullptr) {
+    if (name_ == nullptr) return;
+    if (const char* before = std::getenv(name_)) before_ = before;
+    setenv(name_, value, 1);
+  }
+  ~VariableForSdlStart() {
+    if (name_ == nullptr) return;
+    if (before_) {
+      setenv(name_, before_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  VariableForSdlStart(const VariableForSdlStart&) = delete;
+  VariableForSdlStart& operator=(const VariableForSdlStart&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
 }  // namespace
 
 bool EnsureSdlVideo() {
@@ -158,10 +184,8 @@ bool EnsureSdlVideo() {
   // input methods, neither of which the program uses), and has no hint against it. Where the
   // session announces no bus, libdbus would fork a child that looks for dbus-launch along PATH
   // (13 places here) to start one; an address no transport takes makes it give up at once. Only
-  // for SDL's start: SDL does not try again, and children of the program see the environment
-  // they would have.
+  // for SDL's start: SDL does not try again.
   const bool withoutBus = !SessionBusAnnounced();
-  if (withoutBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   // SDL 2.26 on X11 opens an X input method at its start, and Xlib's own (the one without an
   // input-method server) parses the locale's whole Compose table then (about 6,000 lines for
   // UTF-8 locales): 13-20 ms, half of SDL's start, and SDL has no hint against it. Its table only
@@ -169,24 +193,14 @@ bool EnsureSdlVideo() {
   // (stopped below); key events are the same without it, dead keys included, since SDL sends the
   // keys the method filters. An empty table, for SDL's start alone, as with the bus above.
   const bool withoutCompose = std::strcmp(driver, "x11") == 0;
-  const char* composeFile = std::getenv("XCOMPOSEFILE");
-  const std::optional<std::string> userComposeFile =
-      composeFile != nullptr ? std::optional<std::string>(composeFile) : std::nullopt;
-  if (withoutCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
 
-  // SDL's video start opens SDL's connections (x11_deadline.h).
   int started = 0;
   {
+    const VariableForSdlStart bus("DBUS_SESSION_BUS_ADDRESS", "disabled:", withoutBus);
+    const VariableForSdlStart compose("XCOMPOSEFILE", "/dev/null", withoutCompose);
+    // SDL's video start opens SDL's connections (x11_deadline.h).
     const X11Deadline deadline(kX11OpeningBound);
     started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-  }
-  if (withoutBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  if (withoutCompose) {
-    if (userComposeFile) {
-      setenv("XCOMPOSEFILE", userComposeFile->c_str(), 1);
-    } else {
-      unsetenv("XCOMPOSEFILE");
-    }
   }
   if (started != 0) {
     const char* shortOf = ProcessShortOf();

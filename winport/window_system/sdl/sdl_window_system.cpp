@@ -274,11 +274,11 @@ void SdlWindow::SetTitle(const char* title) {
 
 void SdlWindow::MapOnce() {
   if (shown_) return;
-  if (native_.kind == NativeWindow::Kind::kX11) {
+  {
+    // On X11 the map is a request a window manager may sit on (x11_map_watch.h).
     int screen = 0;
-    const X11MapWatch watch(SdlVideoX11Witness(&screen), native_.x11Window);
-    SDL_ShowWindow(window_);
-  } else {
+    const bool onX11 = native_.kind == NativeWindow::Kind::kX11;
+    const X11MapWatch watch(onX11 ? SdlVideoX11Witness(&screen) : nullptr, native_.x11Window);
     SDL_ShowWindow(window_);
   }
   if (native_.kind == NativeWindow::Kind::kWayland) {
